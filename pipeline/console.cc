@@ -1,0 +1,49 @@
+#include "pipeline/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace pipeline {
+namespace {
+constexpr std::size_t kFlushAt = 1 << 16;
+}
+
+void Console::Line(Values values) {
+  bool first = true;
+  for (const Value& v : values) {
+    if (!first) buf_.push_back(' ');
+    first = false;
+    AppendFormat(buf_, "%s", {v});
+  }
+  buf_.push_back('\n');
+  MaybeFlush();
+}
+
+void Console::Format(std::string_view tmpl, Values values) {
+  AppendFormat(buf_, tmpl, values);
+  MaybeFlush();
+}
+
+void Console::MaybeFlush() {
+  if (!capture_ && buf_.size() >= kFlushAt) Flush();
+}
+
+void Console::Flush() {
+  if (capture_) return;
+  std::size_t done = 0;
+  while (done < buf_.size()) {
+    ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // nowhere to report a console failure; drop the rest
+    done += static_cast<std::size_t>(n);
+  }
+  buf_.clear();
+}
+
+Console& Out() {
+  static Console console(STDOUT_FILENO);
+  return console;
+}
+
+}  // namespace pipeline

@@ -1,0 +1,40 @@
+// Buffered standard output. Every console line of a run goes through here, so
+// lines keep their order and reach the terminal in few large writes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pipeline/format.h"
+
+namespace pipeline {
+
+class Console {
+ public:
+  explicit Console(int fd) : fd_(fd) {}
+  ~Console() { Flush(); }
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // The values' texts separated by one space, then a line feed.
+  void Line(Values values);
+  // A filled template, written as it stands (it carries its own line feed).
+  void Format(std::string_view tmpl, Values values);
+  void Flush();
+
+  // Lines are collected instead of written (used by in-memory runs).
+  void Capture(bool on) { capture_ = on; }
+  const std::string& Captured() const { return buf_; }
+  void Clear() { buf_.clear(); }
+
+ private:
+  void MaybeFlush();
+  int fd_;
+  bool capture_ = false;
+  std::string buf_;
+};
+
+// The process's standard output.
+Console& Out();
+
+}  // namespace pipeline

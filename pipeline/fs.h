@@ -1,0 +1,44 @@
+// The file-system operations of a run. Failures come back as texts naming the
+// operation, the path and the system's reason: "open Protol/x.proto: ...".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pipeline {
+
+enum class PathState { Exists, Missing, Unknown };
+
+// Status query that tells "does not exist" apart from other outcomes.
+PathState Probe(const std::string& path);
+
+// Creates `path` and any missing parents with permission bits 0777 (the
+// umask applies). Returns an empty text on success, else the error.
+std::string MakeDirs(const std::string& path);
+
+// Lists every entry name of a directory (without "." and ".."), in the order
+// the system returns them. The directory is opened as a file first, so a
+// regular file at `path` opens and then fails to list.
+struct Listing {
+  std::vector<std::string> names;
+  std::string open_error;  // set when the path could not be opened
+  std::string list_error;  // set when it opened but could not be listed
+};
+Listing ListDir(const std::string& path);
+
+// Opens a file for reading; returns the descriptor, or -1 and sets `error`.
+int OpenForRead(const std::string& path, std::string& error);
+void CloseFd(int fd);
+
+// Writes `content` as the whole file `path` (mode 0644, umask applies). The
+// text goes to a temporary file beside the target, which is then renamed over
+// it, so a failed write never leaves a truncated or half-written target.
+std::string WriteFileReplacing(const std::string& path, std::string_view content);
+
+// Joins a directory and an entry name and cleans the result lexically:
+// "./Protol" + "shop.proto" gives "Protol/shop.proto".
+std::string JoinPath(std::string_view dir, std::string_view name);
+std::string CleanPath(std::string_view path);
+
+}  // namespace pipeline

@@ -1,0 +1,92 @@
+#include "pipeline/job.h"
+
+#include "pipeline/console.h"
+#include "pipeline/fs.h"
+#include "pipeline/names.h"
+#include "schema/parse.h"
+
+namespace pipeline {
+namespace {
+constexpr std::string_view kBanner = "added by kovar @ 2024/11/27 17:35 kovar@example.com \n";
+}
+
+std::unique_ptr<schema::File> LoadSchema(const std::string& path) {
+  std::string error;
+  int fd = OpenForRead(path, error);
+  if (fd < 0) {
+    Out().Line({"Error opening .proto file:", error});
+    return nullptr;
+  }
+  schema::ParseResult parsed = schema::ParseFd(fd);
+  CloseFd(fd);
+  if (!parsed.ok()) {
+    Out().Line({"Error parsing .proto file:", parsed.error});
+    return nullptr;
+  }
+  return std::move(parsed.file);
+}
+
+bool SaveOutput(const std::string& output, const std::string& path, std::string_view content) {
+  if (Probe(output) == PathState::Missing) {
+    std::string error = MakeDirs(output);
+    if (!error.empty()) {
+      Out().Line({"Failed to create directory:", error});
+      return false;
+    }
+    Out().Line({"Directory created successfully!"});
+  }
+  std::string error = WriteFileReplacing(path, content);
+  if (!error.empty()) {
+    Out().Format("失败 配置文件%s err=%s \n", {path, error});
+    return false;
+  }
+  Out().Line({"配置文件已生成", path});
+  return true;
+}
+
+void AppendFrame(std::string& out, std::span<const FrameLine> lines, std::string_view packageName,
+                 std::string_view baseName) {
+  for (const FrameLine& line : lines) {
+    switch (line.takes) {
+      case FrameLine::Takes::Nothing:
+        AppendFrameLine(out, line.format, {});
+        break;
+      case FrameLine::Takes::PackageName:
+        AppendFrameLine(out, line.format, {packageName});
+        break;
+      case FrameLine::Takes::BaseName:
+        AppendFrameLine(out, line.format, {baseName});
+        break;
+    }
+  }
+}
+
+bool RunAll(const std::string& dirPath, std::string_view label,
+            const std::function<bool(const std::string&, const std::string&)>& job) {
+  Console& out = Out();
+  if (Probe(dirPath) == PathState::Missing) {
+    std::string error = MakeDirs(dirPath);
+    if (!error.empty()) {
+      out.Line({"Failed to create directory:", error});
+      return false;
+    }
+    out.Line({"Directory created successfully!"});
+  }
+  Listing listing = ListDir(dirPath);
+  if (!listing.open_error.empty() || !listing.list_error.empty()) {
+    out.Line({listing.open_error.empty() ? listing.list_error : listing.open_error});
+    return false;
+  }
+  out.Format(kBanner, {});
+  out.Line({});
+  bool ok = true;
+  for (const std::string& name : listing.names) {
+    if (!HasProtoExtension(name)) continue;
+    if (!job(name, JoinPath(dirPath, name))) ok = false;
+  }
+  out.Line({});
+  out.Format("----------生成所有%s配置完成---------------------\n", {label});
+  return ok;
+}
+
+}  // namespace pipeline

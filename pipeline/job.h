@@ -1,0 +1,40 @@
+// The language-independent steps of a schema file job and of a run.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pipeline/format.h"
+#include "schema/tree.h"
+
+namespace pipeline {
+
+// A line of the file frame: a template and the job field it takes, if any.
+struct FrameLine {
+  enum class Takes : unsigned char { Nothing, PackageName, BaseName };
+  std::string_view format;
+  Takes takes = Takes::Nothing;
+};
+
+// Opens and parses one schema file, reporting a failure on the console.
+// Returns the tree, or null when the file could not be opened or parsed.
+std::unique_ptr<schema::File> LoadSchema(const std::string& path);
+
+// Makes sure `output` exists and writes `content` to `path` in it, with the
+// console lines of the save step. Returns false on any failure.
+bool SaveOutput(const std::string& output, const std::string& path, std::string_view content);
+
+// Appends the frame lines to `out`, taking values from the job's fields.
+void AppendFrame(std::string& out, std::span<const FrameLine> lines, std::string_view packageName,
+                 std::string_view baseName);
+
+// The run over the input directory: banner, one job per schema entry, closing
+// lines. `job` runs one schema file (name, joined path) and returns success.
+// Returns false when the run ended early or any job failed.
+bool RunAll(const std::string& dirPath, std::string_view label,
+            const std::function<bool(const std::string&, const std::string&)>& job);
+
+}  // namespace pipeline

@@ -1,0 +1,10 @@
+// tarnel: Java declarations for every schema in ./Protol.
+#include "pipeline/console.h"
+#include "to_java/java.h"
+
+int main() {
+  to_java::PbToJavaMain driver;
+  bool ok = driver.Start("./Protol");
+  pipeline::Out().Flush();
+  return ok ? 0 : 1;
+}

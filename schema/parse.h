@@ -1,0 +1,28 @@
+// Parsing .proto schema text (proto2, proto3, editions) into a schema tree.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "schema/tree.h"
+
+namespace schema {
+
+struct ParseResult {
+  std::unique_ptr<File> file;  // set on success
+  std::string error;           // set on failure: a syntax error, or lexical error lines
+  bool ok() const { return file != nullptr; }
+};
+
+// Parses `source` (moved into the resulting File, which the tree's views refer to).
+// A syntax error is one text without a final line feed:
+//   <input>:LINE:COLUMN: found "TOKEN" but expected [DESCRIPTION]
+// Lexical errors are one line each, every line ended by a line feed; when any
+// occurred they are the whole error text.
+ParseResult Parse(std::string source);
+
+// Reads everything from the open file descriptor `fd`, then parses it. A read
+// failure is reported as a lexical error line.
+ParseResult ParseFd(int fd);
+
+}  // namespace schema
