@@ -1,0 +1,123 @@
+#include "run.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+const std::vector<Program>& Programs() {
+  static const std::vector<Program> programs = {
+      {"tarnel", TARNEL_BIN}, {"fenrik", FENRIK_BIN}, {"quorvi", QUORVI_BIN}};
+  return programs;
+}
+
+const Program& ProgramNamed(const std::string& name) {
+  for (const Program& p : Programs()) {
+    if (p.name == name) return p;
+  }
+  throw std::runtime_error("unknown program " + name);
+}
+
+RunResult RunIn(const fs::path& cwd, const std::string& binary) {
+  fs::path out_path = cwd.parent_path() / (cwd.filename().string() + ".stdout");
+  fs::path err_path = cwd.parent_path() / (cwd.filename().string() + ".stderr");
+  RunResult result;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    umask(022);
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
+    result.status = WEXITSTATUS(wstatus);
+  }
+  result.out = ReadFile(out_path);
+  result.err = ReadFile(err_path);
+  fs::remove(out_path);
+  fs::remove(err_path);
+  return result;
+}
+
+ScratchDir::ScratchDir() {
+  std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+  std::string templ = base + "/protogen-e2e-XXXXXX";
+  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  // Make everything writable again so that a case's read-only folders go too.
+  for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(path_, ec);
+}
+
+std::vector<std::string> ListOrder(const fs::path& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  closedir(d);
+  return names;
+}
+
+static void CopyEntries(const fs::path& from, const fs::path& to, const std::vector<std::string>& order) {
+  fs::create_directory(to);
+  for (const std::string& name : order) {
+    fs::copy(from / name, to / name,
+             fs::copy_options::copy_symlinks | fs::copy_options::recursive);
+  }
+}
+
+bool CopySorted(const fs::path& from, const fs::path& to) {
+  std::vector<std::string> sorted = ListOrder(from);
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string> order = sorted;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    CopyEntries(from, to, order);
+    if (ListOrder(to) == sorted) return true;
+    fs::remove_all(to);
+    std::reverse(order.begin(), order.end());
+  }
+  return false;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& content) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+}  // namespace e2e

@@ -1,0 +1,90 @@
+#include "pipeline/fs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace pipeline {
+namespace {
+
+class FsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "protogen-fs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(FsTest, WriteReplacesTheTargetWithMode0644AndLeavesNothingElse) {
+  const fs::path target = dir_ / "out.java";
+  std::ofstream(target) << "old content that is longer than the new one";
+  mode_t old = umask(022);
+  EXPECT_EQ(WriteFileReplacing(target.string(), "new"), "");
+  umask(old);
+  EXPECT_EQ(Read(target), "new");
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FsTest, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
+  const fs::path target = dir_ / "out.go";
+  fs::create_directory(target);  // a folder where the file belongs
+  std::string error = WriteFileReplacing(target.string(), "text");
+  EXPECT_EQ(error, "rename " + target.string() + ": Is a directory");
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+  const fs::path no_dir = dir_ / "missing" / "x.ts";
+  EXPECT_EQ(WriteFileReplacing(no_dir.string(), "text"),
+            "open " + no_dir.string() + ": No such file or directory");
+}
+
+TEST_F(FsTest, MakeDirsCreatesParentsAndNamesTheFailingFolder) {
+  const fs::path deep = dir_ / "a" / "b" / "c";
+  EXPECT_EQ(MakeDirs(deep.string()), "");
+  EXPECT_TRUE(fs::is_directory(deep));
+  EXPECT_EQ(MakeDirs(deep.string()), "");  // already there
+
+  std::ofstream(dir_ / "file") << "x";
+  EXPECT_EQ(MakeDirs((dir_ / "file" / "sub").string()),
+            "mkdir " + (dir_ / "file" / "sub").string() + ": Not a directory");
+  EXPECT_EQ(MakeDirs((dir_ / "file").string()), "mkdir " + (dir_ / "file").string() + ": File exists");
+}
+
+TEST_F(FsTest, ListingTellsOpenFailuresFromListingFailures) {
+  std::ofstream(dir_ / "b.proto") << "";
+  std::ofstream(dir_ / "a.proto") << "";
+  Listing ok = ListDir(dir_.string());
+  EXPECT_EQ(ok.open_error, "");
+  EXPECT_EQ(ok.list_error, "");
+  EXPECT_EQ(ok.names.size(), 2u);
+
+  Listing file = ListDir((dir_ / "a.proto").string());
+  EXPECT_EQ(file.open_error, "");
+  EXPECT_EQ(file.list_error, "readdir " + (dir_ / "a.proto").string() + ": Not a directory");
+
+  Listing missing = ListDir((dir_ / "none").string());
+  EXPECT_EQ(missing.open_error, "open " + (dir_ / "none").string() + ": No such file or directory");
+  EXPECT_EQ(Probe((dir_ / "none").string()), PathState::Missing);
+  EXPECT_EQ(Probe(dir_.string()), PathState::Exists);
+}
+
+}  // namespace
+}  // namespace pipeline
