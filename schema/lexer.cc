@@ -1,0 +1,310 @@
+#include "schema/lexer.h"
+
+#include <array>
+
+#include "schema/text.h"
+
+namespace schema {
+namespace {
+
+enum : std::uint8_t { kSpace = 1, kIdentStart = 2, kDigit = 4, kHex = 8 };
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+  std::array<std::uint8_t, 256> t{};
+  for (int c : {' ', '\t', '\r', '\f', '\v'}) t[c] = kSpace;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = kIdentStart;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = kIdentStart;
+  t['_'] = kIdentStart;
+  for (int c = '0'; c <= '9'; ++c) t[c] = kDigit | kHex;
+  for (int c = 'a'; c <= 'f'; ++c) t[c] |= kHex;
+  for (int c = 'A'; c <= 'F'; ++c) t[c] |= kHex;
+  return t;
+}
+constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
+
+inline std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+inline bool IsDigit(char c) { return ClassOf(c) & kDigit; }
+inline bool IsHexDigit(char c) { return ClassOf(c) & kHex; }
+inline bool IsIdentChar(char c) { return ClassOf(c) & (kIdentStart | kDigit); }
+inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::size_t Utf8Length(const unsigned char* at, const unsigned char* end) {
+  unsigned char c = at[0];
+  std::size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - at) < n) return 0;
+  if (at[1] < lo || at[1] > hi) return 0;
+  for (std::size_t i = 2; i < n; ++i) {
+    if (!IsContinuation(at[i])) return 0;
+  }
+  return n;
+}
+
+Lexer::Lexer(std::string_view source)
+    : p_(source.data()), end_(source.data() + source.size()), col_at_(source.data()) {}
+
+std::uint32_t Lexer::ColumnAt(const char* at) {
+  std::uint32_t col = col_;
+  for (const char* q = col_at_; q < at; ++q) col += !IsContinuation(static_cast<unsigned char>(*q));
+  col_at_ = at;
+  col_ = col;
+  return col;
+}
+
+void Lexer::NewLine(const char* line_start) {
+  ++line_;
+  col_at_ = line_start;
+  col_ = 1;
+}
+
+void Lexer::Problem(std::uint32_t line, std::uint32_t column, std::string_view what,
+                    std::string_view token) {
+  if (stopped_) return;
+  errors_ += "<input>:";
+  errors_ += std::to_string(line);
+  errors_ += ':';
+  errors_ += std::to_string(column);
+  errors_ += ": ";
+  errors_ += what;
+  if (!token.empty()) {
+    errors_ += ' ';
+    AppendQuoted(errors_, token, 40);
+  }
+  errors_ += '\n';
+  if (++problems_ >= kMaxProblems) {
+    errors_ += "<input>: too many problems; the rest of the input was not checked\n";
+    stopped_ = true;
+  }
+}
+
+const char* Lexer::SkipInvalid(const char* at, std::size_t length) {
+  Problem(line_, ColumnAt(at), "invalid UTF-8");
+  // The whole bad sequence counts as one column.
+  ColumnAt(at + length);
+  if (IsContinuation(static_cast<unsigned char>(*at))) ++col_;
+  return at + length;
+}
+
+const char* Lexer::CheckByte(const char* at) {
+  if (*at == '\0') {
+    Problem(line_, ColumnAt(at), "NUL character");
+    return at + 1;
+  }
+  auto* u = reinterpret_cast<const unsigned char*>(at);
+  auto* uend = reinterpret_cast<const unsigned char*>(end_);
+  std::size_t n = Utf8Length(u, uend);
+  if (n > 0) return at + n;
+  n = 1;
+  while (n < 4 && at + n < end_ && IsContinuation(u[n])) ++n;
+  return SkipInvalid(at, n);
+}
+
+Token Lexer::Make(Tok kind, const char* start, const char* stop, std::uint32_t line,
+                  std::uint32_t column) const {
+  Token t;
+  t.text = std::string_view(start, static_cast<std::size_t>(stop - start));
+  t.line = line;
+  t.column = column;
+  t.end_line = line_;
+  t.kind = kind;
+  return t;
+}
+
+Token Lexer::Next() {
+  for (;;) {
+    const char* q = p_;
+    while (q < end_) {
+      char c = *q;
+      if (c == '\n') {
+        ++q;
+        NewLine(q);
+      } else if (ClassOf(c) & kSpace) {
+        ++q;
+      } else {
+        break;
+      }
+    }
+    p_ = q;
+    std::uint32_t line = line_;
+    if (q == end_ || stopped_) return Make(Tok::End, q, q, line, ColumnAt(q));
+    const char* s = q;
+    std::uint32_t col = ColumnAt(s);
+    char c = *s;
+    if (ClassOf(c) & kIdentStart) {
+      ++q;
+      while (q < end_ && IsIdentChar(*q)) ++q;
+      p_ = q;
+      return Make(Tok::Ident, s, q, line, col);
+    }
+    if (IsDigit(c) || (c == '.' && s + 1 < end_ && IsDigit(s[1]))) return LexNumber(s, col);
+    if (c == '"' || c == '\'') return LexString(s, col);
+    if (c == '/' && s + 1 < end_) {
+      if (s[1] == '/') return LexLineComment(s, col);
+      if (s[1] == '*') return LexBlockComment(s, col);
+    }
+    if (static_cast<unsigned char>(c) < 0x80 && c != '\0') {
+      p_ = s + 1;
+      return Make(Tok::Symbol, s, s + 1, line, col);
+    }
+    if (c != '\0') {
+      std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(s),
+                                 reinterpret_cast<const unsigned char*>(end_));
+      if (n > 0) {  // a valid character that no rule uses: the parser rejects it
+        p_ = s + n;
+        return Make(Tok::Symbol, s, p_, line, col);
+      }
+    }
+    p_ = CheckByte(s);
+  }
+}
+
+Token Lexer::LexNumber(const char* s, std::uint32_t col) {
+  const char* q = s;
+  Tok kind = Tok::Int;
+  bool bad = false;
+  if (q[0] == '0' && q + 1 < end_ && (q[1] == 'x' || q[1] == 'X')) {
+    q += 2;
+    const char* digits = q;
+    while (q < end_ && IsHexDigit(*q)) ++q;
+    bad = q == digits;
+  } else {
+    while (q < end_ && IsDigit(*q)) ++q;
+    if (q < end_ && *q == '.') {
+      kind = Tok::Float;
+      ++q;
+      while (q < end_ && IsDigit(*q)) ++q;
+    }
+    if (q < end_ && (*q == 'e' || *q == 'E')) {
+      kind = Tok::Float;
+      const char* e = q + 1;
+      if (e < end_ && (*e == '+' || *e == '-')) ++e;
+      bad = e == end_ || !IsDigit(*e);
+      q = e;
+      while (q < end_ && IsDigit(*q)) ++q;
+    }
+    if (kind == Tok::Int && s[0] == '0') {
+      // A leading zero is only allowed before octal digits.
+      for (const char* d = s + 1; d < q; ++d) bad |= *d == '8' || *d == '9';
+    }
+  }
+  while (q < end_ && IsIdentChar(*q)) {  // letters glued to the number
+    ++q;
+    bad = true;
+  }
+  p_ = q;
+  std::string_view text(s, static_cast<std::size_t>(q - s));
+  if (bad) Problem(line_, col, "malformed number", text);
+  return Make(kind, s, q, line_, col);
+}
+
+Token Lexer::LexString(const char* s, std::uint32_t col) {
+  const std::uint32_t line = line_;
+  const char quote = *s;
+  const char* q = s + 1;
+  for (;;) {
+    if (q == end_ || *q == '\n') {
+      Problem(line, col, "unterminated string");
+      break;
+    }
+    char c = *q;
+    if (c == quote) {
+      ++q;
+      break;
+    }
+    auto u = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      const char* backslash = q++;
+      if (q == end_ || *q == '\n') continue;
+      char e = *q;
+      int need = 0;  // hex digits an escape must have
+      int allow = 0;
+      switch (e) {
+        case 'a': case 'b': case 'f': case 'n': case 'r': case 't': case 'v':
+        case '\\': case '\'': case '"': case '?':
+          ++q;
+          break;
+        case 'x': case 'X': need = 1; allow = 2; break;
+        case 'u': need = allow = 4; break;
+        case 'U': need = allow = 8; break;
+        default:
+          if (e >= '0' && e <= '7') {
+            ++q;
+            for (int k = 0; k < 2 && q < end_ && *q >= '0' && *q <= '7'; ++k) ++q;
+          } else {
+            Problem(line, ColumnAt(backslash), "invalid escape sequence in string");
+          }
+      }
+      if (allow > 0) {
+        ++q;
+        int n = 0;
+        while (n < allow && q < end_ && IsHexDigit(*q)) ++q, ++n;
+        if (n < need) Problem(line, ColumnAt(backslash), "invalid escape sequence in string");
+      }
+    } else if (u >= 0x80 || c == '\0') {
+      q = CheckByte(q);
+    } else {
+      ++q;
+    }
+  }
+  p_ = q;
+  return Make(Tok::String, s, q, line, col);
+}
+
+Token Lexer::LexLineComment(const char* s, std::uint32_t col) {
+  const char* q = s + 2;
+  while (q < end_) {
+    char c = *q;
+    if (c == '\n') break;
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') {
+      q = CheckByte(q);
+    } else {
+      ++q;
+    }
+  }
+  p_ = q;
+  return Make(Tok::LineComment, s, q, line_, col);
+}
+
+Token Lexer::LexBlockComment(const char* s, std::uint32_t col) {
+  const std::uint32_t line = line_;
+  const char* q = s + 2;
+  for (;;) {
+    if (q >= end_) {
+      Problem(line, col, "unterminated comment");
+      q = end_;
+      break;
+    }
+    char c = *q;
+    if (c == '*' && q + 1 < end_ && q[1] == '/') {
+      q += 2;
+      break;
+    }
+    if (c == '\n') {
+      ++q;
+      NewLine(q);
+    } else if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') {
+      q = CheckByte(q);
+    } else {
+      ++q;
+    }
+  }
+  p_ = q;
+  return Make(Tok::BlockComment, s, q, line, col);
+}
+
+}  // namespace schema

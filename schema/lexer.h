@@ -1,0 +1,82 @@
+// Tokenizer for schema text: turns the source into tokens that are views into
+// it, keeping comments, and tracking line and column as it moves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace schema {
+
+enum class Tok : std::uint8_t {
+  End,           // end of input (text is empty)
+  Ident,         // letters, digits and "_", not starting with a digit
+  Int,           // decimal or 0x/0X hexadecimal digits
+  Float,         // digits with a fraction and/or an exponent
+  String,        // a quoted literal, quotes included, escapes not decoded
+  Symbol,        // any other single character (one code point)
+  LineComment,   // "//" up to, not including, the line feed
+  BlockComment,  // "/*" through "*/"
+};
+
+struct Token {
+  std::string_view text;
+  std::uint32_t line = 0;      // 1-based
+  std::uint32_t column = 0;    // 1-based, in code points
+  std::uint32_t end_line = 0;  // line of the token's last character
+  Tok kind = Tok::End;
+
+  bool Is(char c) const { return kind == Tok::Symbol && text.size() == 1 && text[0] == c; }
+  bool Is(std::string_view word) const { return kind == Tok::Ident && text == word; }
+  bool IsComment() const { return kind == Tok::LineComment || kind == Tok::BlockComment; }
+};
+
+// Lexical problems do not stop the tokenizer: each is recorded as one error
+// line and scanning goes on, so that every problem of a file is reported. After
+// kMaxProblems problems it stops and reports End.
+class Lexer {
+ public:
+  static constexpr int kMaxProblems = 100;
+
+  explicit Lexer(std::string_view source);
+
+  // The next token; End at the end of input, again on every later call.
+  Token Next();
+
+  bool failed() const { return problems_ > 0; }
+  // One line per problem, each "<input>:LINE:COLUMN: <problem>\n".
+  const std::string& errors() const { return errors_; }
+
+ private:
+  std::uint32_t ColumnAt(const char* at);
+  void NewLine(const char* line_start);
+  void Problem(std::uint32_t line, std::uint32_t column, std::string_view what,
+               std::string_view token = {});
+  // Checks the non-ASCII or NUL byte at `at` inside a comment or string and
+  // returns the first byte after it.
+  const char* CheckByte(const char* at);
+  const char* SkipInvalid(const char* at, std::size_t length);
+
+  Token LexNumber(const char* start, std::uint32_t column);
+  Token LexString(const char* start, std::uint32_t column);
+  Token LexLineComment(const char* start, std::uint32_t column);
+  Token LexBlockComment(const char* start, std::uint32_t column);
+  Token Make(Tok kind, const char* start, const char* stop, std::uint32_t line,
+             std::uint32_t column) const;
+
+  const char* p_;
+  const char* end_;
+  std::uint32_t line_ = 1;
+  // The column of col_at_; columns of later positions on the same line are
+  // found by counting code points from there, so no byte is counted twice.
+  const char* col_at_;
+  std::uint32_t col_ = 1;
+  int problems_ = 0;
+  bool stopped_ = false;
+  std::string errors_;
+};
+
+// Length of the valid UTF-8 sequence of two to four bytes at `at`, or 0.
+std::size_t Utf8Length(const unsigned char* at, const unsigned char* end);
+
+}  // namespace schema

@@ -1,0 +1,345 @@
+// Declarations: messages, extend blocks, fields, groups, oneofs, enums and
+// services.
+#include <utility>
+
+#include "schema/parser.h"
+
+namespace schema {
+namespace {
+
+constexpr std::string_view kMessageElement =
+    "message element {comment|option|field|message|enum|oneof|map|group|reserved|extensions|"
+    "extend} or \"}\"";
+
+bool IsLabel(const Token& t) {
+  return t.Is("optional") || t.Is("required") || t.Is("repeated");
+}
+
+}  // namespace
+
+bool Parser::IsFieldAhead() {
+  // "message foo = 1;" declares a field whose type is called "message".
+  return Peek(1).kind == Tok::Ident && Peek(2).Is('=');
+}
+
+void Parser::ParseMessage(Elements& out) {
+  Node n;
+  Token first = Begin(out, n, Kind::Message);
+  if (!first.Is("message")) Next();  // after "export" or "local"
+  Nest nest(*this, first);
+  sink_ = &n.children;
+  n.name = ExpectIdent("message name").text;
+  ParseMessageBody(n);
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseExtend(Elements& out) {
+  Node n;
+  Token first = Begin(out, n, Kind::Extend);
+  Nest nest(*this, first);
+  sink_ = &n.children;
+  n.name = ParseTypeName("name of the message to extend");
+  ParseMessageBody(n);
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseMessageBody(Node& node) {
+  Expect('{', "\"{\" to open the body");
+  for (;;) {
+    sink_ = &node.children;
+    if (Peek().Is('}')) {
+      Next();
+      return;
+    }
+    if (!ParseMessageElement(node.children)) Fail(Peek(), kMessageElement);
+  }
+}
+
+bool Parser::ParseMessageElement(Elements& out) {
+  const Token& t = Peek();
+  if (t.Is(';')) {
+    Next();
+    return true;
+  }
+  if (t.Is('.')) {
+    ParseField(out);
+    return true;
+  }
+  if (t.kind != Tok::Ident) return false;
+  const std::string_view w = t.text;
+  if (w == "option") {
+    ParseOption(out);
+    return true;
+  }
+  if (!IsFieldAhead()) {
+    if (w == "message" || (IsVisibility() && Peek(1).Is("message"))) {
+      ParseMessage(out);
+      return true;
+    }
+    if (w == "enum" || IsVisibility()) {
+      ParseEnum(out);
+      return true;
+    }
+    if (w == "oneof") {
+      ParseOneof(out);
+      return true;
+    }
+    if (w == "reserved") {
+      ParseReserved(out);
+      return true;
+    }
+    if (w == "extensions") {
+      ParseExtensions(out);
+      return true;
+    }
+    if (w == "extend") {
+      ParseExtend(out);
+      return true;
+    }
+  }
+  if (w == "map" && Peek(1).Is('<')) {
+    ParseMapField(out);
+    return true;
+  }
+  ParseField(out);
+  return true;
+}
+
+void Parser::ParseField(Elements& out) {
+  Node n;
+  Token first = Begin(out, n, Kind::Field);
+  Token type = IsLabel(first) ? Next() : first;
+  if (type.Is("group") && Peek().kind == Tok::Ident && Peek(1).Is('=')) {
+    sink_ = &n.children;
+    ParseGroupRest(n, type);
+    out.push_back(std::move(n));
+    return;
+  }
+  if (type.kind != Tok::Ident && !type.Is('.')) Fail(type, "field type");
+  Pieces pieces;
+  AddTypeName(pieces, &type, "type name part after \".\"");
+  n.type = pieces.Finish(file_);
+  n.name = ExpectIdent("field name").text;
+  Expect('=', "\"=\" after the field name");
+  n.number = ParseInteger(false, "field number");
+  if (Peek().Is('[')) ParseBracketOptions(nullptr);
+  Expect(';', "\";\" after the field");
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseGroupRest(Node& node, const Token& keyword) {
+  node.kind = Kind::Group;
+  node.name = ExpectIdent("group name").text;
+  Expect('=', "\"=\" after the group name");
+  node.number = ParseInteger(false, "field number");
+  if (Peek().Is('[')) ParseBracketOptions(nullptr);
+  if (Peek().Is(';')) {  // "group g = 1;": a field of a type named "group"
+    Next();
+    node.kind = Kind::Field;
+    node.type = keyword.text;
+    node.children.clear();
+    return;
+  }
+  Nest nest(*this, keyword);
+  ParseMessageBody(node);
+}
+
+void Parser::ParseMapField(Elements& out) {
+  Node n;
+  Token first = Begin(out, n, Kind::MapField);
+  Pieces pieces;
+  pieces.Add(first.text);
+  pieces.Add(Expect('<', "\"<\" after map").text);
+  AddTypeName(pieces, nullptr, "map key type");
+  pieces.Add(Expect(',', "\",\" after the map key type").text);
+  AddTypeName(pieces, nullptr, "map value type");
+  pieces.Add(Expect('>', "\">\" after the map value type").text);
+  n.type = pieces.Finish(file_);
+  n.name = ExpectIdent("field name").text;
+  Expect('=', "\"=\" after the field name");
+  n.number = ParseInteger(false, "field number");
+  if (Peek().Is('[')) ParseBracketOptions(nullptr);
+  Expect(';', "\";\" after the field");
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseOneof(Elements& out) {
+  Node n;
+  Token first = Begin(out, n, Kind::Oneof);
+  Nest nest(*this, first);
+  sink_ = &n.children;
+  n.name = ExpectIdent("oneof name").text;
+  Expect('{', "\"{\" to open the oneof body");
+  for (;;) {
+    sink_ = &n.children;
+    const Token& t = Peek();
+    if (t.Is('}')) {
+      Next();
+      break;
+    }
+    if (t.Is(';')) {
+      Next();
+    } else if (t.Is("option")) {
+      ParseOption(n.children);
+    } else if (t.kind == Tok::Ident || t.Is('.')) {
+      ParseField(n.children);
+    } else {
+      Fail(t, "oneof element {comment|option|field|group} or \"}\"");
+    }
+  }
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseEnum(Elements& out) {
+  Node n;
+  Token first = Begin(out, n, Kind::Enum);
+  if (!first.Is("enum")) Next();  // after "export" or "local"
+  Nest nest(*this, first);
+  sink_ = &n.children;
+  n.name = ExpectIdent("enum name").text;
+  Expect('{', "\"{\" to open the enum body");
+  for (;;) {
+    sink_ = &n.children;
+    const Token& t = Peek();
+    if (t.Is('}')) {
+      Next();
+      break;
+    }
+    if (t.Is(';')) {
+      Next();
+    } else if (t.Is("option") && !Peek(1).Is('=')) {
+      ParseOption(n.children);
+    } else if (t.Is("reserved") && !Peek(1).Is('=')) {
+      ParseReserved(n.children);
+    } else if (t.kind == Tok::Ident) {
+      ParseEnumValue(n.children);
+    } else {
+      Fail(t, "enum element {comment|option|reserved|enum value} or \"}\"");
+    }
+  }
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseEnumValue(Elements& out) {
+  Node n;
+  Token first = Begin(out, n, Kind::EnumValue);
+  n.name = ParseDottedName(first, "enum value name part after \".\"");
+  Expect('=', "\"=\" after the enum value name");
+  n.number = ParseInteger(true, "enum value number (an integer)");
+  if (Peek().Is('[')) ParseBracketOptions(&n.children);
+  Expect(';', "\";\" after the enum value");
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseReserved(Elements& out) {
+  Node n;
+  Begin(out, n, Kind::Reserved);
+  ParseRanges(n, true);
+  Expect(';', "\",\" or \";\" in the reserved list");
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseExtensions(Elements& out) {
+  Node n;
+  Begin(out, n, Kind::ExtensionRange);
+  ParseRanges(n, false);
+  if (Peek().Is('[')) ParseBracketOptions(nullptr);
+  Expect(';', "\",\" or \";\" in the extension ranges");
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseRanges(Node& node, bool names) {
+  Token first = Peek();
+  for (;;) {
+    const Token& t = Peek();
+    if (names && t.kind == Tok::String) {
+      ParseStringValue("reserved name");
+    } else if (names && t.kind == Tok::Ident) {
+      Next();
+    } else {
+      ParseInteger(true, names ? "field number, range or name" : "field number or range");
+      if (Peek().Is("to")) {
+        Next();
+        if (Peek().Is("max")) {
+          Next();
+        } else {
+          ParseInteger(true, "end of the range (a number or max)");
+        }
+      }
+    }
+    if (!Accept(',')) break;
+  }
+  node.name = SpanFrom(first);
+}
+
+void Parser::ParseService(Elements& out) {
+  Node n;
+  Token first = Begin(out, n, Kind::Service);
+  Nest nest(*this, first);
+  sink_ = &n.children;
+  n.name = ExpectIdent("service name").text;
+  Expect('{', "\"{\" to open the service body");
+  for (;;) {
+    sink_ = &n.children;
+    const Token& t = Peek();
+    if (t.Is('}')) {
+      Next();
+      break;
+    }
+    if (t.Is(';')) {
+      Next();
+    } else if (t.Is("option")) {
+      ParseOption(n.children);
+    } else if (t.Is("rpc")) {
+      ParseRpc(n.children);
+    } else {
+      Fail(t, "service element {comment|option|rpc} or \"}\"");
+    }
+  }
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseRpc(Elements& out) {
+  Node n;
+  Token first = Begin(out, n, Kind::Rpc);
+  Nest nest(*this, first);
+  sink_ = &n.children;
+  n.name = ExpectIdent("rpc name").text;
+  Token open = Expect('(', "\"(\" before the request type");
+  for (int side = 0; side < 2; ++side) {
+    if (side == 1) {
+      Expect('(', "\"(\" before the response type");
+    }
+    if (Peek().Is("stream") && (Peek(1).kind == Tok::Ident || Peek(1).Is('.'))) Next();
+    ParseTypeName(side == 0 ? "request type" : "response type");
+    Expect(')', "\")\" after the type");
+    if (side == 0) {
+      if (!Peek().Is("returns")) Fail(Peek(), "\"returns\"");
+      Next();
+    }
+  }
+  n.type = SpanFrom(open);
+  if (Peek().Is('{')) {
+    Next();
+    for (;;) {
+      sink_ = &n.children;
+      const Token& t = Peek();
+      if (t.Is('}')) {
+        Next();
+        break;
+      }
+      if (t.Is(';')) {
+        Next();
+      } else if (t.Is("option")) {
+        ParseOption(n.children);
+      } else {
+        Fail(t, "rpc element {comment|option} or \"}\"");
+      }
+    }
+  } else {
+    Expect(';', "\";\" or \"{\" after the rpc");
+  }
+  out.push_back(std::move(n));
+}
+
+}  // namespace schema

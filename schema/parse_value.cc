@@ -1,0 +1,244 @@
+// Names, numbers, strings and option values.
+#include <limits>
+#include <utility>
+
+#include "schema/parser.h"
+#include "schema/text.h"
+
+namespace schema {
+
+void Parser::Pieces::Add(std::string_view token) {
+  if (begin_ == nullptr && !joined_) {
+    begin_ = token.data();
+    end_ = token.data() + token.size();
+    return;
+  }
+  if (!joined_ && token.data() == end_) {
+    end_ += token.size();
+    return;
+  }
+  AddOwned(token);
+}
+
+void Parser::Pieces::AddOwned(std::string_view text) {
+  if (!joined_) {
+    if (begin_ != nullptr) text_.assign(begin_, end_);
+    joined_ = true;
+  }
+  text_ += text;
+}
+
+std::string_view Parser::Pieces::Finish(File& file) {
+  if (!joined_) return std::string_view(begin_, static_cast<std::size_t>(end_ - begin_));
+  return file.texts.emplace_back(std::move(text_));
+}
+
+std::string_view Parser::SpanFrom(const Token& first) const {
+  const char* end = last_.text.data() + last_.text.size();
+  return std::string_view(first.text.data(), static_cast<std::size_t>(end - first.text.data()));
+}
+
+std::string_view Parser::ParseDottedName(Token first, std::string_view expected) {
+  Pieces pieces;
+  pieces.Add(first.text);
+  while (Peek().Is('.')) {
+    pieces.Add(Next().text);
+    pieces.Add(ExpectIdent(expected).text);
+  }
+  return pieces.Finish(file_);
+}
+
+void Parser::AddTypeName(Pieces& out, const Token* first, std::string_view expected) {
+  Token t = first != nullptr ? *first : Next();
+  if (t.Is('.')) {
+    out.Add(t.text);
+    t = ExpectIdent(expected);
+  } else if (t.kind != Tok::Ident) {
+    Fail(t, expected);
+  }
+  out.Add(t.text);
+  while (Peek().Is('.')) {
+    out.Add(Next().text);
+    out.Add(ExpectIdent("type name part after \".\"").text);
+  }
+}
+
+std::string_view Parser::ParseTypeName(std::string_view expected) {
+  Pieces pieces;
+  AddTypeName(pieces, nullptr, expected);
+  return pieces.Finish(file_);
+}
+
+std::string_view Parser::ParseOptionName() {
+  // Parts are names or "(" extension name ")", joined by dots: (a.b).c.(d)
+  Pieces pieces;
+  for (;;) {
+    if (Peek().Is('(')) {
+      pieces.Add(Next().text);
+      if (Peek().Is('.')) pieces.Add(Next().text);
+      pieces.Add(ExpectIdent("extension name").text);
+      while (Peek().Is('.')) {
+        pieces.Add(Next().text);
+        pieces.Add(ExpectIdent("extension name part after \".\"").text);
+      }
+      pieces.Add(Expect(')', "\")\" after the extension name").text);
+    } else {
+      pieces.Add(ExpectIdent("option name").text);
+    }
+    if (!Peek().Is('.')) break;
+    pieces.Add(Next().text);
+  }
+  return pieces.Finish(file_);
+}
+
+void Parser::ParseBracketOptions(Elements* out) {
+  Next();  // "["
+  for (;;) {
+    Node n;
+    n.kind = Kind::Option;
+    n.line = Peek().line;
+    n.column = Peek().column;
+    n.name = ParseOptionName();
+    Expect('=', "\"=\" after the option name");
+    n.type = ParseConstant();
+    if (out != nullptr) out->push_back(std::move(n));
+    if (Accept(',')) continue;
+    Expect(']', "\",\" or \"]\" in the option list");
+    return;
+  }
+}
+
+std::string_view Parser::ParseConstant() {
+  Token first = Peek();
+  if (first.Is('{')) {
+    ParseAggregate();
+  } else {
+    ParseScalar("option value");
+  }
+  return SpanFrom(first);
+}
+
+void Parser::ParseScalar(std::string_view expected) {
+  Token t = Peek();
+  if (t.Is('-') || t.Is('+')) {
+    Next();
+    t = Peek();
+    if (t.kind != Tok::Int && t.kind != Tok::Float && t.kind != Tok::Ident) {
+      Fail(t, "number after the sign");
+    }
+    Next();
+    return;
+  }
+  switch (t.kind) {
+    case Tok::String:
+      while (Peek().kind == Tok::String) Next();  // adjacent literals are one value
+      return;
+    case Tok::Int:
+    case Tok::Float:
+      Next();
+      return;
+    case Tok::Ident:
+      Next();
+      while (Peek().Is('.')) {
+        Next();
+        ExpectIdent("name part after \".\"");
+      }
+      return;
+    default:
+      Fail(t, expected);
+  }
+}
+
+void Parser::ParseAggregate() {
+  // A message value in text form: { name: value, name { ... } [ext.name]: [...] }
+  Token open = Next();
+  Nest nest(*this, open);
+  const char close = open.Is('<') ? '>' : '}';
+  const std::string_view expected = close == '}' ? "field name or \"}\"" : "field name or \">\"";
+  for (;;) {
+    const Token& t = Peek();
+    if (t.Is(close)) {
+      Next();
+      return;
+    }
+    if (t.Is('[')) {
+      // [pkg.ext] or [type.googleapis.com/pkg.Type]
+      Next();
+      ExpectIdent("extension or type name");
+      while (Peek().Is('.') || Peek().Is('/')) {
+        Next();
+        ExpectIdent("name part");
+      }
+      Expect(']', "\"]\" after the extension name");
+    } else if (t.kind == Tok::Ident) {
+      Next();
+    } else {
+      Fail(t, expected);
+    }
+    if (Accept(':')) {
+      ParseAggregateValue();
+    } else if (Peek().Is('{') || Peek().Is('<')) {
+      ParseAggregate();
+    } else {
+      Fail(Peek(), "\":\" or \"{\" after the field name");
+    }
+    if (!Accept(',')) Accept(';');
+  }
+}
+
+void Parser::ParseAggregateValue() {
+  const Token& t = Peek();
+  if (t.Is('{') || t.Is('<')) {
+    ParseAggregate();
+    return;
+  }
+  if (!t.Is('[')) {
+    ParseScalar("value");
+    return;
+  }
+  Token open = Next();
+  Nest nest(*this, open);
+  if (Accept(']')) return;
+  for (;;) {
+    ParseAggregateValue();
+    if (Accept(',')) continue;
+    Expect(']', "\",\" or \"]\" in the list");
+    return;
+  }
+}
+
+std::string_view Parser::ParseStringValue(std::string_view expected) {
+  Token t = Peek();
+  if (t.kind != Tok::String) Fail(t, expected);
+  Next();
+  if (Peek().kind != Tok::String && t.text.find('\\') == std::string_view::npos) {
+    std::string_view v = t.text.substr(1);
+    if (!v.empty() && v.back() == t.text[0]) v.remove_suffix(1);
+    return v;
+  }
+  std::string value;
+  AppendStringValue(value, t.text);
+  while (Peek().kind == Tok::String) AppendStringValue(value, Next().text);
+  return file_.texts.emplace_back(std::move(value));
+}
+
+std::int64_t Parser::ParseInteger(bool allow_minus, std::string_view expected) {
+  bool negative = false;
+  if (allow_minus && Peek().Is('-')) {
+    Next();
+    negative = true;
+  }
+  Token t = Peek();
+  if (t.kind != Tok::Int) Fail(t, expected);
+  Next();
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  std::uint64_t v = 0;
+  if (!ReadUnsigned(t.text, v) || v > kMax + (negative ? 1 : 0)) {
+    Fail(t, "integer in the signed 64-bit range");
+  }
+  if (!negative) return static_cast<std::int64_t>(v);
+  if (v == kMax + 1) return std::numeric_limits<std::int64_t>::min();
+  return -static_cast<std::int64_t>(v);
+}
+
+}  // namespace schema

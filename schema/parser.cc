@@ -1,0 +1,291 @@
+// Token handling, comments, errors and the file-level statements.
+#include "schema/parser.h"
+
+#include <utility>
+
+#include "schema/parse.h"
+#include "schema/text.h"
+
+namespace schema {
+
+Parser::Parser(File& file) : file_(file), lex_(file.source) {}
+
+void Parser::Fill() {
+  std::uint32_t comments = 0;
+  for (;;) {
+    Token t = lex_.Next();
+    if (t.IsComment()) {
+      comments_.push_back(t);
+      ++comments;
+      continue;
+    }
+    look_[looked_] = t;
+    comments_before_[looked_] = comments;
+    ++looked_;
+    return;
+  }
+}
+
+const Token& Parser::Peek(int ahead) {
+  while (looked_ <= ahead) Fill();
+  return look_[ahead];
+}
+
+Token Parser::Next() {
+  if (looked_ == 0) Fill();
+  for (std::uint32_t i = comments_before_[0]; i > 0; --i) {
+    FileComment(comments_.front());
+    comments_.pop_front();
+  }
+  Token t = look_[0];
+  for (int i = 1; i < looked_; ++i) {
+    look_[i - 1] = look_[i];
+    comments_before_[i - 1] = comments_before_[i];
+  }
+  --looked_;
+  last_ = t;
+  previous_ = t;
+  return t;
+}
+
+void Parser::FileComment(const Token& comment) {
+  // A comment right after a statement's ";" on the same line belongs to that
+  // statement, so it neither stands alone nor leads the next declaration.
+  bool trailing = previous_.Is(';') && previous_.end_line == comment.line;
+  previous_ = comment;
+  if (trailing || sink_ == nullptr) return;
+  AddComment(*sink_, comment);
+}
+
+void Parser::AddComment(Elements& out, const Token& comment) {
+  const bool block = comment.kind == Tok::BlockComment;
+  // A comment joins a run of line comments that reaches the line above it.
+  Node* run = nullptr;
+  if (!out.empty()) {
+    Node& back = out.back();
+    if (back.kind == Kind::Comment && !back.block_style && !back.comment.empty() &&
+        back.line < comment.line && back.last_line + 1 >= comment.line) {
+      run = &back;
+    }
+  }
+  if (run == nullptr) {
+    run = &out.emplace_back();
+    run->kind = Kind::Comment;
+    run->has_comment = true;
+    run->line = comment.line;
+    run->column = comment.column;
+  }
+  run->last_line = comment.end_line;
+  run->block_style = run->block_style || block;
+
+  std::string_view text = comment.text;
+  if (!block) {
+    std::size_t start = text.find_first_not_of('/');
+    run->comment.push_back(start == std::string_view::npos ? std::string_view() : text.substr(start));
+    return;
+  }
+  std::size_t start = text.find_first_not_of("/*");
+  text = start == std::string_view::npos ? std::string_view() : text.substr(start);
+  std::size_t stop = text.find_last_not_of("*/");
+  text = stop == std::string_view::npos ? std::string_view() : text.substr(0, stop + 1);
+  for (;;) {
+    std::size_t nl = text.find('\n');
+    run->comment.push_back(text.substr(0, nl));
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+}
+
+void Parser::Fail(const Token& at, std::string_view expected) {
+  std::string text = "<input>:";
+  text += std::to_string(at.line);
+  text += ':';
+  text += std::to_string(at.column);
+  text += ": found ";
+  AppendQuoted(text, at.text);
+  text += " but expected [";
+  text += expected;
+  text += ']';
+  throw SyntaxError{std::move(text)};
+}
+
+Token Parser::Expect(char symbol, std::string_view expected) {
+  if (!Peek().Is(symbol)) Fail(Peek(), expected);
+  return Next();
+}
+
+Token Parser::ExpectIdent(std::string_view expected) {
+  if (Peek().kind != Tok::Ident) Fail(Peek(), expected);
+  return Next();
+}
+
+bool Parser::Accept(char symbol) {
+  if (!Peek().Is(symbol)) return false;
+  Next();
+  return true;
+}
+
+Parser::Nest::Nest(Parser& p, const Token& at) : parser(p) {
+  if (++parser.depth_ > kMaxDepth) parser.Fail(at, "fewer than 1000 nested levels");
+}
+
+Token Parser::Begin(Elements& out, Node& node, Kind kind) {
+  Token first = Next();
+  node.kind = kind;
+  node.line = first.line;
+  node.column = first.column;
+  AttachLeading(out, node);
+  sink_ = nullptr;
+  return first;
+}
+
+void Parser::AttachLeading(Elements& out, Node& node) {
+  // The comment run just before a declaration leads it when the run reaches
+  // the line directly above the declaration's first line.
+  if (out.empty()) return;
+  Node& back = out.back();
+  if (back.kind != Kind::Comment || back.comment.empty()) return;
+  if (back.line >= node.line || back.last_line + 1 < node.line) return;
+  node.comment = std::move(back.comment);
+  node.has_comment = true;
+  out.pop_back();
+}
+
+void Parser::Drain() {
+  sink_ = nullptr;
+  while (lex_.Next().kind != Tok::End) {
+  }
+}
+
+bool Parser::IsVisibility() {
+  const Token& t = Peek();
+  if (!t.Is("export") && !t.Is("local")) return false;
+  const Token& next = Peek(1);
+  return next.Is("message") || next.Is("enum");
+}
+
+void Parser::ParseFile() {
+  Elements& out = file_.elements;
+  for (;;) {
+    sink_ = &out;
+    const Token& t = Peek();
+    if (t.kind == Tok::End) {
+      Next();  // files the comments before the end
+      return;
+    }
+    if (t.Is(';')) {
+      Next();
+      continue;
+    }
+    if (t.kind == Tok::Ident) {
+      const std::string_view w = t.text;
+      if (w == "message") {
+        ParseMessage(out);
+        continue;
+      }
+      if (w == "enum") {
+        ParseEnum(out);
+        continue;
+      }
+      if (w == "import") {
+        ParseImport(out);
+        continue;
+      }
+      if (w == "option") {
+        ParseOption(out);
+        continue;
+      }
+      if (w == "package") {
+        ParsePackage(out);
+        continue;
+      }
+      if (w == "syntax") {
+        ParseSyntax(out, Kind::Syntax);
+        continue;
+      }
+      if (w == "edition") {
+        ParseSyntax(out, Kind::Edition);
+        continue;
+      }
+      if (w == "service") {
+        ParseService(out);
+        continue;
+      }
+      if (w == "extend") {
+        ParseExtend(out);
+        continue;
+      }
+      if (IsVisibility()) {
+        if (Peek(1).Is("message")) {
+          ParseMessage(out);
+        } else {
+          ParseEnum(out);
+        }
+        continue;
+      }
+    }
+    Fail(t, ".proto element {comment|option|import|syntax|enum|service|package|message}");
+  }
+}
+
+void Parser::ParseSyntax(Elements& out, Kind kind) {
+  Node n;
+  Begin(out, n, kind);
+  Expect('=', kind == Kind::Syntax ? "\"=\" after syntax" : "\"=\" after edition");
+  n.name = ParseStringValue(kind == Kind::Syntax ? "quoted syntax name, such as \"proto3\""
+                                                 : "quoted edition, such as \"2023\"");
+  Expect(';', "\";\" to end the statement");
+  out.push_back(std::move(n));
+}
+
+void Parser::ParsePackage(Elements& out) {
+  Node n;
+  Begin(out, n, Kind::Package);
+  n.name = ParseDottedName(ExpectIdent("package name"), "package name part after \".\"");
+  Expect(';', "\";\" after the package name");
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseImport(Elements& out) {
+  Node n;
+  Begin(out, n, Kind::Import);
+  const Token& t = Peek();
+  if (t.Is("public") || t.Is("weak") || t.Is("option")) n.type = Next().text;
+  n.name = ParseStringValue("quoted import path");
+  Expect(';', "\";\" after the import path");
+  out.push_back(std::move(n));
+}
+
+void Parser::ParseOption(Elements& out) {
+  Node n;
+  Begin(out, n, Kind::Option);
+  n.name = ParseOptionName();
+  Expect('=', "\"=\" after the option name");
+  n.type = ParseConstant();
+  Expect(';', "\";\" after the option value");
+  out.push_back(std::move(n));
+}
+
+ParseResult Parse(std::string source) {
+  auto file = std::make_unique<File>();
+  file->source = std::move(source);
+  Parser parser(*file);
+  std::string syntax_error;
+  try {
+    parser.ParseFile();
+  } catch (SyntaxError& e) {
+    syntax_error = std::move(e.text);
+    parser.Drain();
+  }
+  ParseResult result;
+  if (parser.lexer().failed()) {
+    result.error = parser.lexer().errors();
+  } else if (!syntax_error.empty()) {
+    result.error = std::move(syntax_error);
+  } else {
+    result.file = std::move(file);
+  }
+  return result;
+}
+
+}  // namespace schema

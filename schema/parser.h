@@ -1,0 +1,125 @@
+// The recursive-descent parser behind Parse(): one member function per rule.
+// Internal to the schema library.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "schema/lexer.h"
+#include "schema/tree.h"
+
+namespace schema {
+
+// Thrown at the first syntax error; caught by Parse().
+struct SyntaxError {
+  std::string text;
+};
+
+class Parser {
+ public:
+  // Nesting deeper than this is refused, so recursion stays bounded.
+  static constexpr int kMaxDepth = 1000;
+
+  explicit Parser(File& file);
+
+  // Parses the whole file into file.elements; throws SyntaxError.
+  void ParseFile();
+  // Reads the rest of the input so that every lexical problem gets reported.
+  void Drain();
+  const Lexer& lexer() const { return lex_; }
+
+ private:
+  using Elements = std::vector<Node>;
+
+  // Tokens. Comments never reach the rules: they are filed as they are read.
+  const Token& Peek(int ahead = 0);
+  Token Next();
+  void Fill();
+  void FileComment(const Token& comment);
+  void AddComment(Elements& out, const Token& comment);
+  [[noreturn]] void Fail(const Token& at, std::string_view expected);
+  Token Expect(char symbol, std::string_view expected);
+  Token ExpectIdent(std::string_view expected);
+  bool Accept(char symbol);
+
+  // Statements. Begin consumes a statement's first token, sets the node's
+  // position and takes the leading comment from `out`.
+  Token Begin(Elements& out, Node& node, Kind kind);
+  void AttachLeading(Elements& out, Node& node);
+  struct Nest {
+    Nest(Parser& p, const Token& at);
+    ~Nest() { --parser.depth_; }
+    Parser& parser;
+  };
+
+  void ParseSyntax(Elements& out, Kind kind);
+  void ParsePackage(Elements& out);
+  void ParseImport(Elements& out);
+  void ParseOption(Elements& out);
+  void ParseMessage(Elements& out);
+  void ParseExtend(Elements& out);
+  void ParseMessageBody(Node& node);
+  bool ParseMessageElement(Elements& out);
+  void ParseField(Elements& out);
+  void ParseGroupRest(Node& node, const Token& keyword);
+  void ParseMapField(Elements& out);
+  void ParseOneof(Elements& out);
+  void ParseEnum(Elements& out);
+  void ParseEnumValue(Elements& out);
+  void ParseReserved(Elements& out);
+  void ParseExtensions(Elements& out);
+  void ParseRanges(Node& node, bool names);
+  void ParseService(Elements& out);
+  void ParseRpc(Elements& out);
+  bool IsFieldAhead();
+  bool IsVisibility();
+
+  // Pieces.
+  // Collects the tokens of a name. The result is a view into the source when
+  // they are contiguous, otherwise a joined copy kept in the file's texts.
+  class Pieces {
+   public:
+    void Add(std::string_view token);
+    void AddOwned(std::string_view text);  // not a view into the source
+    std::string_view Finish(File& file);
+
+   private:
+    const char* begin_ = nullptr;
+    const char* end_ = nullptr;
+    bool joined_ = false;
+    std::string text_;
+  };
+  std::string_view ParseDottedName(Token first, std::string_view expected);
+  void AddTypeName(Pieces& out, const Token* first, std::string_view expected);
+  std::string_view ParseTypeName(std::string_view expected);
+  std::string_view ParseOptionName();
+  void ParseBracketOptions(Elements* out);
+  std::string_view ParseConstant();
+  void ParseScalar(std::string_view expected);
+  void ParseAggregate();
+  void ParseAggregateValue();
+  std::string_view ParseStringValue(std::string_view expected);
+  std::int64_t ParseInteger(bool allow_minus, std::string_view expected);
+
+  // The source text from the start of `first` to the end of the last token read.
+  std::string_view SpanFrom(const Token& first) const;
+
+  File& file_;
+  Lexer lex_;
+  // Lookahead: significant tokens, each with the number of comments read
+  // before it; those wait in comments_ and are filed when the token is taken.
+  static constexpr int kLook = 4;
+  Token look_[kLook];
+  std::uint32_t comments_before_[kLook] = {};
+  int looked_ = 0;
+  std::deque<Token> comments_;
+  Token last_;       // the last significant token taken by Next()
+  Token previous_;   // the last token passed, comment or not
+  Elements* sink_ = nullptr;  // where comments passed now go; null drops them
+  int depth_ = 0;
+};
+
+}  // namespace schema

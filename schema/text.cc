@@ -1,0 +1,152 @@
+#include "schema/text.h"
+
+namespace schema {
+namespace {
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+unsigned HexValue(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  return static_cast<unsigned>((c | 0x20) - 'a' + 10);
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    if (cp > 0x10FFFF) cp = 0xFFFD;
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view text, std::size_t limit) {
+  bool cut = false;
+  if (text.size() > limit) {
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    text = text.substr(0, n);
+    cut = true;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\a': out += "\\a"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\v': out += "\\v"; break;
+      default:
+        if (u < 0x20 || u == 0x7F) {
+          out += "\\x";
+          out += kHex[u >> 4];
+          out += kHex[u & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+  if (cut) out += "...";
+}
+
+std::string Quoted(std::string_view text, std::size_t limit) {
+  std::string out;
+  AppendQuoted(out, text, limit);
+  return out;
+}
+
+bool ReadUnsigned(std::string_view token, std::uint64_t& value) {
+  std::uint64_t v = 0;
+  if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+    for (char c : token.substr(2)) {
+      if (!IsHex(c) || v > (UINT64_MAX >> 4)) return false;
+      v = (v << 4) | HexValue(c);
+    }
+  } else {
+    if (token.empty()) return false;
+    for (char c : token) {
+      if (c < '0' || c > '9') return false;
+      auto d = static_cast<std::uint64_t>(c - '0');
+      if (v > (UINT64_MAX - d) / 10) return false;
+      v = v * 10 + d;
+    }
+  }
+  value = v;
+  return true;
+}
+
+void AppendStringValue(std::string& out, std::string_view token) {
+  if (token.size() < 2) return;
+  char quote = token[0];
+  std::string_view body = token.substr(1);
+  if (!body.empty() && body.back() == quote) body.remove_suffix(1);
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    char c = body[i];
+    if (c != '\\' || i + 1 >= body.size()) {
+      out += c;
+      continue;
+    }
+    char e = body[++i];
+    switch (e) {
+      case 'a': out += '\a'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'v': out += '\v'; break;
+      case 'x':
+      case 'X': {
+        unsigned v = 0;
+        for (int k = 0; k < 2 && i + 1 < body.size() && IsHex(body[i + 1]); ++k) {
+          v = v * 16 + HexValue(body[++i]);
+        }
+        out += static_cast<char>(v);
+        break;
+      }
+      case 'u':
+      case 'U': {
+        int digits = e == 'u' ? 4 : 8;
+        std::uint32_t v = 0;
+        for (int k = 0; k < digits && i + 1 < body.size() && IsHex(body[i + 1]); ++k) {
+          v = v * 16 + HexValue(body[++i]);
+        }
+        AppendUtf8(out, v);
+        break;
+      }
+      default:
+        if (e >= '0' && e <= '7') {
+          unsigned v = static_cast<unsigned>(e - '0');
+          for (int k = 0; k < 2 && i + 1 < body.size() && body[i + 1] >= '0' && body[i + 1] <= '7';
+               ++k) {
+            v = v * 8 + static_cast<unsigned>(body[++i] - '0');
+          }
+          out += static_cast<char>(v & 0xFF);
+        } else {
+          out += e;  // \\ \' \" \?
+        }
+    }
+  }
+}
+
+}  // namespace schema
