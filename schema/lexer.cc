@@ -1,6 +1,7 @@
 #include "schema/lexer.h"
 
 #include <array>
+#include <cstring>
 
 #include "schema/text.h"
 
@@ -265,42 +266,63 @@ Token Lexer::LexString(const char* s, std::uint32_t col) {
   return Make(Tok::String, s, q, line, col);
 }
 
-Token Lexer::LexLineComment(const char* s, std::uint32_t col) {
-  const char* q = s + 2;
-  while (q < end_) {
-    char c = *q;
-    if (c == '\n') break;
+const char* Lexer::CheckText(const char* from, const char* to) {
+  // Eight bytes at a time while they are all plain ASCII other than NUL.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  while (from < to) {
+    while (to - from >= 8) {
+      std::uint64_t v;
+      std::memcpy(&v, from, 8);
+      if (((v - kOnes) | v) & kHigh) break;
+      from += 8;
+    }
+    if (from == to) break;
+    const char c = *from;
     if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') {
-      q = CheckByte(q);
+      from = CheckByte(from);
     } else {
-      ++q;
+      ++from;
     }
   }
-  p_ = q;
-  return Make(Tok::LineComment, s, q, line_, col);
+  return to;
+}
+
+Token Lexer::LexLineComment(const char* s, std::uint32_t col) {
+  const char* q = s + 2;
+  const void* nl = std::memchr(q, '\n', static_cast<std::size_t>(end_ - q));
+  const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end_;
+  CheckText(q, stop);
+  p_ = stop;
+  return Make(Tok::LineComment, s, stop, line_, col);
 }
 
 Token Lexer::LexBlockComment(const char* s, std::uint32_t col) {
   const std::uint32_t line = line_;
   const char* q = s + 2;
   for (;;) {
-    if (q >= end_) {
+    const void* found = std::memchr(q, '*', static_cast<std::size_t>(end_ - q));
+    const char* star = found != nullptr ? static_cast<const char*>(found) : end_;
+    // Lines up to the star.
+    while (q < star) {
+      const void* nl = std::memchr(q, '\n', static_cast<std::size_t>(star - q));
+      if (nl == nullptr) {
+        CheckText(q, star);
+        break;
+      }
+      const char* at = static_cast<const char*>(nl);
+      CheckText(q, at);
+      q = at + 1;
+      NewLine(q);
+    }
+    if (star == end_) {
       Problem(line, col, "unterminated comment");
       q = end_;
       break;
     }
-    char c = *q;
-    if (c == '*' && q + 1 < end_ && q[1] == '/') {
-      q += 2;
+    q = star + 1;
+    if (q < end_ && *q == '/') {
+      ++q;
       break;
-    }
-    if (c == '\n') {
-      ++q;
-      NewLine(q);
-    } else if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') {
-      q = CheckByte(q);
-    } else {
-      ++q;
     }
   }
   p_ = q;

@@ -56,6 +56,8 @@ class Lexer {
   // returns the first byte after it.
   const char* CheckByte(const char* at);
   const char* SkipInvalid(const char* at, std::size_t length);
+  // Checks the bytes of [from, to), which holds no line feed; returns `to`.
+  const char* CheckText(const char* from, const char* to);
 
   Token LexNumber(const char* start, std::uint32_t column);
   Token LexString(const char* start, std::uint32_t column);

@@ -34,8 +34,8 @@ std::string_view Parser::Pieces::Finish(File& file) {
 }
 
 std::string_view Parser::SpanFrom(const Token& first) const {
-  const char* end = last_.text.data() + last_.text.size();
-  return std::string_view(first.text.data(), static_cast<std::size_t>(end - first.text.data()));
+  return std::string_view(first.text.data(),
+                          static_cast<std::size_t>(last_end_ - first.text.data()));
 }
 
 std::string_view Parser::ParseDottedName(Token first, std::string_view expected) {

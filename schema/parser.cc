@@ -19,42 +19,25 @@ void Parser::Fill() {
       ++comments;
       continue;
     }
-    look_[looked_] = t;
-    comments_before_[looked_] = comments;
+    const int slot = (head_ + looked_) & (kLook - 1);
+    look_[slot] = t;
+    comments_before_[slot] = comments;
     ++looked_;
     return;
   }
 }
 
-const Token& Parser::Peek(int ahead) {
-  while (looked_ <= ahead) Fill();
-  return look_[ahead];
-}
-
-Token Parser::Next() {
-  if (looked_ == 0) Fill();
-  for (std::uint32_t i = comments_before_[0]; i > 0; --i) {
-    FileComment(comments_.front());
+void Parser::FileComments(std::uint32_t count) {
+  for (; count > 0; --count) {
+    const Token& comment = comments_.front();
+    // A comment right after a statement's ";" on the same line belongs to
+    // that statement, so it neither stands alone nor leads the next one.
+    const bool trailing = after_semicolon_ && previous_end_line_ == comment.line;
+    after_semicolon_ = false;
+    previous_end_line_ = comment.end_line;
+    if (!trailing && sink_ != nullptr) AddComment(*sink_, comment);
     comments_.pop_front();
   }
-  Token t = look_[0];
-  for (int i = 1; i < looked_; ++i) {
-    look_[i - 1] = look_[i];
-    comments_before_[i - 1] = comments_before_[i];
-  }
-  --looked_;
-  last_ = t;
-  previous_ = t;
-  return t;
-}
-
-void Parser::FileComment(const Token& comment) {
-  // A comment right after a statement's ";" on the same line belongs to that
-  // statement, so it neither stands alone nor leads the next declaration.
-  bool trailing = previous_.Is(';') && previous_.end_line == comment.line;
-  previous_ = comment;
-  if (trailing || sink_ == nullptr) return;
-  AddComment(*sink_, comment);
 }
 
 void Parser::AddComment(Elements& out, const Token& comment) {

@@ -34,11 +34,25 @@ class Parser {
  private:
   using Elements = std::vector<Node>;
 
-  // Tokens. Comments never reach the rules: they are filed as they are read.
-  const Token& Peek(int ahead = 0);
-  Token Next();
+  // Tokens. Comments never reach the rules: they are filed as they are passed.
+  const Token& Peek(int ahead = 0) {
+    while (looked_ <= ahead) Fill();
+    return look_[(head_ + ahead) & (kLook - 1)];
+  }
+  Token Next() {
+    if (looked_ == 0) Fill();
+    const int h = head_;
+    if (comments_before_[h] > 0) FileComments(comments_before_[h]);
+    head_ = (h + 1) & (kLook - 1);
+    --looked_;
+    const Token& t = look_[h];
+    last_end_ = t.text.data() + t.text.size();
+    after_semicolon_ = t.Is(';');
+    previous_end_line_ = t.end_line;
+    return t;
+  }
   void Fill();
-  void FileComment(const Token& comment);
+  void FileComments(std::uint32_t count);
   void AddComment(Elements& out, const Token& comment);
   [[noreturn]] void Fail(const Token& at, std::string_view expected);
   Token Expect(char symbol, std::string_view expected);
@@ -109,15 +123,17 @@ class Parser {
 
   File& file_;
   Lexer lex_;
-  // Lookahead: significant tokens, each with the number of comments read
-  // before it; those wait in comments_ and are filed when the token is taken.
+  // Lookahead: a ring of significant tokens, each with the number of comments
+  // read before it; those wait in comments_ and are filed when it is taken.
   static constexpr int kLook = 4;
   Token look_[kLook];
   std::uint32_t comments_before_[kLook] = {};
+  int head_ = 0;
   int looked_ = 0;
   std::deque<Token> comments_;
-  Token last_;       // the last significant token taken by Next()
-  Token previous_;   // the last token passed, comment or not
+  const char* last_end_ = nullptr;  // end of the last significant token taken
+  bool after_semicolon_ = false;    // the last token passed is a ";"
+  std::uint32_t previous_end_line_ = 0;  // last line of the last token passed
   Elements* sink_ = nullptr;  // where comments passed now go; null drops them
   int depth_ = 0;
 };
