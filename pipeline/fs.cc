@@ -53,7 +53,12 @@ std::string MakeDirs(const std::string& path) {
     if (prefix.empty() || prefix == "." || prefix == "..") continue;
     if (::mkdir(prefix.c_str(), 0777) == 0) continue;
     int err = errno;
-    if (err == EEXIST && IsDir(prefix)) continue;
+    if (err == EEXIST) {
+      if (IsDir(prefix)) continue;
+      // Something other than a folder is in the way: of a parent, that means
+      // the path cannot be a folder at all.
+      if (pos != std::string::npos) err = ENOTDIR;
+    }
     return SysError("mkdir", prefix, err);
   }
   return {};

@@ -26,6 +26,8 @@ struct Case {
   std::string program;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name << "/" << c.program; }
+
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
   std::vector<fs::path> dirs;
@@ -41,11 +43,19 @@ std::vector<Case> AllCases() {
   return cases;
 }
 
+// Every path under `root`, relative to it; links are listed, never followed.
+void CollectPaths(const fs::path& root, const fs::path& rel, std::set<std::string>& paths) {
+  for (const std::string& name : ListOrder(root / rel)) {
+    fs::path child = rel / name;
+    paths.insert(child.string());
+    struct stat st;
+    if (lstat((root / child).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) CollectPaths(root, child, paths);
+  }
+}
+
 std::set<std::string> Paths(const fs::path& root) {
   std::set<std::string> paths;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    paths.insert(fs::relative(it->path(), root).string());
-  }
+  CollectPaths(root, {}, paths);
   return paths;
 }
 

@@ -89,8 +89,11 @@ std::vector<std::string> ListOrder(const fs::path& dir) {
 static void CopyEntries(const fs::path& from, const fs::path& to, const std::vector<std::string>& order) {
   fs::create_directory(to);
   for (const std::string& name : order) {
-    fs::copy(from / name, to / name,
-             fs::copy_options::copy_symlinks | fs::copy_options::recursive);
+    if (fs::is_symlink(fs::symlink_status(from / name))) {
+      fs::create_symlink(fs::read_symlink(from / name), to / name);
+    } else {
+      fs::copy(from / name, to / name, fs::copy_options::recursive);
+    }
   }
 }
 

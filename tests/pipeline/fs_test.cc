@@ -64,7 +64,7 @@ TEST_F(FsTest, MakeDirsCreatesParentsAndNamesTheFailingFolder) {
 
   std::ofstream(dir_ / "file") << "x";
   EXPECT_EQ(MakeDirs((dir_ / "file" / "sub").string()),
-            "mkdir " + (dir_ / "file" / "sub").string() + ": Not a directory");
+            "mkdir " + (dir_ / "file").string() + ": Not a directory");
   EXPECT_EQ(MakeDirs((dir_ / "file").string()), "mkdir " + (dir_ / "file").string() + ": File exists");
 }
 

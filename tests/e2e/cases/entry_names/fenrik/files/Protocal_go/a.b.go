@@ -1,0 +1,9 @@
+package names
+/**
+由 a.b.proto 文件生成 ...
+author:kovar  2024.11.27
+*/
+ type Dotted struct {
+  x   int32
+ }
+

@@ -1,0 +1,6 @@
+/**
+由 empty.proto 文件生成 ...
+author:kovar 
+*/
+export namespace  {
+}

@@ -1,0 +1,5 @@
+package a.b.c;
+/**
+由 only_package.proto 文件生成 ...
+author:kovar  2024.11.27
+*/
