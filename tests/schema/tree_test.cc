@@ -1,1 +1,226 @@
+// The tree a schema text yields: kinds, names, type texts, numbers, options.
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dump_of.h"
+#include "schema/walk.h"
+
+namespace {
+
+class Tree : public testing::TestWithParam<Case> {};
+
+TEST_P(Tree, Dump) { EXPECT_EQ(DumpOf(GetParam().text), GetParam().want); }
+
+const Case kStatements[] = {
+    {"Empty", "", ""},
+    {"OnlySpaceAndEmptyStatements", " \t\r\n;;\n; ", ""},
+    {"TopLevel",
+     "syntax = 'proto2';\npackage com . shop\n .api;\nimport \"a.proto\";\n"
+     "import public \"b.proto\";\nimport weak \"c.proto\";\noption java_package = \"x.y\";",
+     "Syntax proto2\nPackage com.shop.api\nImport a.proto\nImport public b.proto\n"
+     "Import weak c.proto\nOption java_package = \"x.y\"\n"},
+    {"Editions",
+     "edition = \"2023\";\nimport option \"f.proto\";\nexport message M { local enum E { A = 0; } }\n"
+     "local enum F { B = 0; }\nmessage R { reserved foo, bar; reserved \"x\", 'y'; }",
+     "Edition 2023\nImport option f.proto\nMessage M\n  Enum E\n    EnumValue A = 0\n"
+     "Enum F\n  EnumValue B = 0\nMessage R\n  Reserved foo, bar\n  Reserved \"x\", 'y'\n"},
+    {"StringValuesDecodedAndJoined", "syntax = \"pro\" 'to3';\nimport \"a\\x2fb\\u00e9.proto\";",
+     "Syntax proto3\nImport a/b\xc3\xa9.proto\n"},
+    {"SecondPackageIsAnElementToo", "package a;\npackage b;", "Package a\nPackage b\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Statements, Tree, testing::ValuesIn(kStatements), NameOf<Case>);
+
+const Case kMessages[] = {
+    {"FieldsWithAndWithoutLabels",
+     "message M {\n  int32 a = 1;\n  optional string b = 2;\n  repeated .x.Y c = 3;\n"
+     "  required x . y\n   .Z d = 4 [default = 5, (o).p = { q: 1 }];\n}",
+     "Message M\n  Field int32 a = 1\n  Field string b = 2\n  Field .x.Y c = 3\n"
+     "  Field x.y.Z d = 4\n"},
+    {"FieldNamesThatAreKeywords",
+     "message M { int32 message = 1; string option = 2; bool map = 3; E enum = 4;\n"
+     "  int64 reserved = 5; int32 syntax = 6; group group = 7; message extend = 8; }",
+     "Message M\n  Field int32 message = 1\n  Field string option = 2\n  Field bool map = 3\n"
+     "  Field E enum = 4\n  Field int64 reserved = 5\n  Field int32 syntax = 6\n"
+     "  Field group group = 7\n  Field message extend = 8\n"},
+    {"MapFieldsAreNotOrdinaryFields",
+     "message M { map < string , .a . B > m = 1 [deprecated = true]; map<int32,int32> n = 0x10; "
+     "map x = 3; }",
+     "Message M\n  MapField map<string,.a.B> m = 1\n  MapField map<int32,int32> n = 16\n"
+     "  Field map x = 3\n"},
+    {"OneofHoldsFieldsGroupsAndOptions",
+     "message M { oneof kind { option (x) = 1; int32 a = 1; .p.Q b = 2;\n"
+     "  group G = 3 { optional int32 c = 4; } } }",
+     "Message M\n  Oneof kind\n    Option (x) = 1\n    Field int32 a = 1\n    Field .p.Q b = 2\n"
+     "    Group G = 3\n      Field int32 c = 4\n"},
+    {"GroupBodyHoldsDeclarations",
+     "message M { repeated group Result = 1 [deprecated=true] {\n"
+     "  required string url = 2; message Inner { } enum Kind { K = 0; } } }",
+     "Message M\n  Group Result = 1\n    Field string url = 2\n    Message Inner\n    Enum Kind\n"
+     "      EnumValue K = 0\n"},
+    {"NestedDeclarationsAndStatements",
+     "message Outer {\n  message Inner { int32 x = 1; }\n  enum Mode { M = 0; }\n"
+     "  extend .base.Opts { optional int32 ext = 100; }\n  option deprecated = true;\n"
+     "  reserved 2, 15, 9 to 11, 40 to max;\n  extensions 100 to 199, 500 to max "
+     "[declaration = { number: 500, full_name: \".a.b\" }];\n  ;\n}",
+     "Message Outer\n  Message Inner\n    Field int32 x = 1\n  Enum Mode\n    EnumValue M = 0\n"
+     "  Extend .base.Opts\n    Field int32 ext = 100\n  Option deprecated = true\n"
+     "  Reserved 2, 15, 9 to 11, 40 to max\n  ExtensionRange 100 to 199, 500 to max\n"},
+    {"ExtendNamedAsWritten",
+     "extend google . protobuf.\n  FieldOptions { optional int32 a = 5000; repeated Foo b = 5001; }\n"
+     "extend .x.Y { }",
+     "Extend google.protobuf.FieldOptions\n  Field int32 a = 5000\n  Field Foo b = 5001\n"
+     "Extend .x.Y\n"},
+    {"EmptyStatementsEverywhere",
+     "; message A { ; message B { ; } ; } ; enum E { ; A = 0; ; } service S { ; rpc R (A) "
+     "returns (B) { ; } ; } ;",
+     "Message A\n  Message B\nEnum E\n  EnumValue A = 0\nService S\n  Rpc R (A) returns (B)\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Messages, Tree, testing::ValuesIn(kMessages), NameOf<Case>);
+
+const Case kEnums[] = {
+    {"ValuesWithOptionsAndReserved",
+     "enum E {\n  option allow_alias = true;\n  A = 0;\n  B = 1 [deprecated = true, (x.y).z = \"w\"];\n"
+     "  reserved 2, 5 to 9, -3 to -1;\n  reserved \"C\";\n  option = 3;\n  reserved = 4;\n}",
+     "Enum E\n  Option allow_alias = true\n  EnumValue A = 0\n  EnumValue B = 1\n"
+     "    Option deprecated = true\n    Option (x.y).z = \"w\"\n  Reserved 2, 5 to 9, -3 to -1\n"
+     "  Reserved \"C\"\n  EnumValue option = 3\n  EnumValue reserved = 4\n"},
+    {"DottedValueNameKeepsItsDots", "enum E { a . b = 1; }", "Enum E\n  EnumValue a.b = 1\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Enums, Tree, testing::ValuesIn(kEnums), NameOf<Case>);
+
+// The number of the enum value, or the error, for "enum E { V = <number>; }".
+struct NumberCase {
+  std::string_view number;
+  std::string_view want;
+};
+
+class EnumNumber : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(EnumNumber, Reads) {
+  std::string got = DumpOf("enum E { V = " + std::string(GetParam().number) + "; }");
+  const std::string prefix = "Enum E\n  EnumValue V = ";
+  if (got.rfind(prefix, 0) == 0) got = got.substr(prefix.size(), got.size() - prefix.size() - 1);
+  EXPECT_EQ(got, GetParam().want) << GetParam().number;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, EnumNumber,
+    testing::Values(
+        NumberCase{"0", "0"}, NumberCase{"-1", "-1"}, NumberCase{"- 1", "-1"},
+        NumberCase{"-\n  /* c */ 7", "-7"}, NumberCase{"0x1F", "31"}, NumberCase{"0X1f", "31"},
+        NumberCase{"010", "10"}, NumberCase{"00", "0"}, NumberCase{"0777", "777"},
+        NumberCase{"9223372036854775807", "9223372036854775807"},
+        NumberCase{"-9223372036854775808", "-9223372036854775808"},
+        NumberCase{"0x7fffffffffffffff", "9223372036854775807"},
+        NumberCase{"-0x8000000000000000", "-9223372036854775808"},
+        NumberCase{"9223372036854775808",
+                   "error: <input>:1:14: found \"9223372036854775808\" but expected [integer in "
+                   "the signed 64-bit range]"},
+        NumberCase{"-9223372036854775809",
+                   "error: <input>:1:15: found \"9223372036854775809\" but expected [integer in "
+                   "the signed 64-bit range]"},
+        NumberCase{"0x10000000000000000",
+                   "error: <input>:1:14: found \"0x10000000000000000\" but expected [integer in "
+                   "the signed 64-bit range]"},
+        NumberCase{"99999999999999999999",
+                   "error: <input>:1:14: found \"99999999999999999999\" but expected [integer in "
+                   "the signed 64-bit range]"},
+        NumberCase{"1.5",
+                   "error: <input>:1:14: found \"1.5\" but expected [enum value number (an "
+                   "integer)]"},
+        NumberCase{"1e3",
+                   "error: <input>:1:14: found \"1e3\" but expected [enum value number (an "
+                   "integer)]"},
+        NumberCase{"+1",
+                   "error: <input>:1:14: found \"+\" but expected [enum value number (an "
+                   "integer)]"},
+        NumberCase{"--1",
+                   "error: <input>:1:15: found \"-\" but expected [enum value number (an "
+                   "integer)]"},
+        NumberCase{"X",
+                   "error: <input>:1:14: found \"X\" but expected [enum value number (an "
+                   "integer)]"},
+        NumberCase{"08", "error: <input>:1:14: malformed number \"08\"\n"},
+        NumberCase{"0x", "error: <input>:1:14: malformed number \"0x\"\n"},
+        NumberCase{"12ab", "error: <input>:1:14: malformed number \"12ab\"\n"}));
+
+const Case kOptions[] = {
+    {"ConstantForms",
+     "option a = IDENT;\noption b = full.ident.Name;\noption c = -12;\noption d = +3.5e-2;\n"
+     "option e = -inf;\noption f = nan;\noption g = 'it\\'s' \"\\x41\\101\\n\";\noption h = 0x1F;\n"
+     "option i = .5;\noption j = true;",
+     "Option a = IDENT\nOption b = full.ident.Name\nOption c = -12\nOption d = +3.5e-2\n"
+     "Option e = -inf\nOption f = nan\nOption g = 'it\\'s' \"\\x41\\101\\n\"\nOption h = 0x1F\n"
+     "Option i = .5\nOption j = true\n"},
+    {"CustomOptionNames",
+     "option (a.b).c.(d) = 1;\noption ( .x . y ) = 2;\noption (z) .w = 3;",
+     "Option (a.b).c.(d) = 1\nOption (.x.y) = 2\nOption (z).w = 3\n"},
+    {"AggregateValues",
+     "option (http) = { get: \"/v1/{name=*}\" additional_bindings { post: \"/x\" body: \"*\" } };\n"
+     "option (r) = { a: [1, 2, -3] b: [{x: 1}, {x: 2}] c { d: 1; e: 'f', } g: {} h: [] };\n"
+     "option (e) = { [a.b.c]: 1 [type.googleapis.com/x.Y] { z: 2 } w < v: 3 > s: \"a\" \"b\" };",
+     "Option (http) = { get: \"/v1/{name=*}\" additional_bindings { post: \"/x\" body: \"*\" } }\n"
+     "Option (r) = { a: [1, 2, -3] b: [{x: 1}, {x: 2}] c { d: 1; e: 'f', } g: {} h: [] }\n"
+     "Option (e) = { [a.b.c]: 1 [type.googleapis.com/x.Y] { z: 2 } w < v: 3 > s: \"a\" \"b\" }\n"},
+    {"OptionsInEveryBody",
+     "message M { option (m) = 1; }\nenum E { option (e) = 2; A = 0; }\n"
+     "service S { option (s) = 3; rpc R (A) returns (B) { option (r) = { a: 1 }; } }",
+     "Message M\n  Option (m) = 1\nEnum E\n  Option (e) = 2\n  EnumValue A = 0\nService S\n"
+     "  Option (s) = 3\n  Rpc R (A) returns (B)\n    Option (r) = { a: 1 }\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Options, Tree, testing::ValuesIn(kOptions), NameOf<Case>);
+
+const Case kServices[] = {
+    {"RpcForms",
+     "service S {\n  rpc A (Req) returns (Resp);\n  rpc B (stream .p.Req) returns (stream Resp) {}\n"
+     "  rpc C(stream) returns(stream);\n}",
+     "Service S\n  Rpc A (Req) returns (Resp)\n  Rpc B (stream .p.Req) returns (stream Resp)\n"
+     "  Rpc C (stream) returns(stream)\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Services, Tree, testing::ValuesIn(kServices), NameOf<Case>);
+
+TEST(Tree, PositionsCountCodePoints) {
+  EXPECT_EQ(DumpOf("/* \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80 */ message A {\n\tint32 b = 1; }", true),
+            "1:1 Comment 1-1 block [\" \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80 \"]\n"
+            "1:11 Message A\n2:2   Field int32 b = 1\n");
+}
+
+TEST(Tree, NamesAreViewsIntoTheSourceUnlessRebuilt) {
+  schema::ParseResult r = schema::Parse("package a.b; message M { x . Y f = 1; }");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const schema::File& f = *r.file;
+  const std::string_view src = f.source;
+  auto inside = [&](std::string_view v) {
+    return v.data() >= src.data() && v.data() + v.size() <= src.data() + src.size();
+  };
+  EXPECT_TRUE(inside(f.elements[0].name));
+  EXPECT_TRUE(inside(f.elements[1].name));
+  EXPECT_EQ(f.elements[1].children[0].type, "x.Y");
+  EXPECT_FALSE(inside(f.elements[1].children[0].type));
+}
+
+TEST(Walk, PreOrderSourceOrderEveryHandlerInTurn) {
+  schema::ParseResult r = schema::Parse(
+      "package p;\n// c\n\nmessage Outer { enum Kind { K = 0 [(o) = 1]; } message Inner {}\n"
+      "  oneof u { int32 a = 1; } optional group G = 2 { message InG {} } }\n"
+      "extend Outer { int32 e = 3; }\nservice S { rpc R (A) returns (B) { option x = 1; } }\n"
+      "enum Last { L = 0; }");
+  ASSERT_TRUE(r.ok()) << r.error;
+  std::vector<std::string> seen;
+  const schema::Handler handlers[] = {
+      [&](const schema::Node& n) { seen.push_back(std::string("1 ") + schema::KindName(n.kind)); },
+      [&](const schema::Node& n) { seen.push_back("2 " + std::string(n.name)); },
+  };
+  schema::Walk(*r.file, handlers);
+  const std::vector<std::string> want = {
+      "1 Package",   "2 p",     "1 Comment", "2 ",     "1 Message", "2 Outer", "1 Enum",
+      "2 Kind",      "1 EnumValue", "2 K",   "1 Option", "2 (o)",   "1 Message", "2 Inner",
+      "1 Oneof",     "2 u",     "1 Field",   "2 a",    "1 Group",  "2 G",     "1 Message",
+      "2 InG",       "1 Extend", "2 Outer",  "1 Field", "2 e",     "1 Service", "2 S",
+      "1 Rpc",       "2 R",     "1 Option",  "2 x",    "1 Enum",   "2 Last",  "1 EnumValue",
+      "2 L"};
+  EXPECT_EQ(seen, want);
+}
+
+}  // namespace
