@@ -175,7 +175,7 @@ std::string CleanPath(std::string_view path) {
     if (k != 0) out.push_back('/');
     out.append(parts[k]);
   }
-  if (out.empty()) out = ".";
+  if (out.empty()) out.push_back('.');  // not `= "."`: GCC 12 -O2 warns falsely (-Wrestrict) on that
   return out;
 }
 
