@@ -3,6 +3,7 @@
 #include "pipeline/console.h"
 #include "pipeline/fs.h"
 #include "pipeline/names.h"
+#include "pipeline/table_info.h"
 #include "schema/parse.h"
 
 namespace pipeline {
@@ -42,6 +43,10 @@ bool SaveOutput(const std::string& output, const std::string& path, std::string_
   }
   Out().Line({"配置文件已生成", path});
   return true;
+}
+
+void TraceField(const schema::Node& field) {
+  Out().Format("  Field: %s:%s \n", {field.name, field.type});
 }
 
 void AppendFrame(std::string& out, std::span<const FrameLine> lines, std::string_view packageName,

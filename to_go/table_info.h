@@ -1,39 +1,30 @@
-// The Go block builders: a named int32 type with a constant group per schema
-// enum, a struct type per message or extend block.
+// The Go block builders.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "pipeline/format.h"
-#include "schema/tree.h"
+#include "pipeline/table_info.h"
 
 namespace to_go {
 
-struct EnumGoTableInfo {
-  const schema::Node* p = nullptr;
-  std::string file_content;
-
-  void Init(const schema::Node& p);
-  void WLine(std::string_view format, pipeline::Values values);
-  const std::string& GetDataContent() const { return file_content; }
-};
-EnumGoTableInfo NewEnumGoTableInfo(const schema::Node& p);
-
+// What the Go type map gives: the type text, and whether the member is a pointer.
 struct GoType {
   std::string_view otype;
-  bool isp;  // written as a pointer
+  bool isp;
 };
 
-struct ClassGoTableInfo {
-  const schema::Node* m = nullptr;
-  std::string file_content;
+struct Go;
+using EnumGoTableInfo = pipeline::EnumTableInfo<Go>;
+using ClassGoTableInfo = pipeline::ClassTableInfo<Go, GoType>;
 
-  void DoData(const schema::Node& m);
-  static GoType GetOTypeByPbType(std::string_view pbType);
-  void WLine(std::string_view format, pipeline::Values values);
-  const std::string& GetDataContent() const { return file_content; }
-};
-ClassGoTableInfo NewClassGoTableInfo();
+inline EnumGoTableInfo NewEnumGoTableInfo(const schema::Node&) { return {}; }
+inline ClassGoTableInfo NewClassGoTableInfo() { return {}; }
 
 }  // namespace to_go
+
+template <>
+void to_go::EnumGoTableInfo::Init(const schema::Node& p);
+template <>
+void to_go::ClassGoTableInfo::DoData(const schema::Node& m);
+template <>
+to_go::GoType to_go::ClassGoTableInfo::GetOTypeByPbType(std::string_view pbType);

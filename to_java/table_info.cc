@@ -4,15 +4,8 @@
 
 #include "pipeline/console.h"
 
-namespace to_java {
-
-EnumJavaTableInfo NewEnumJavaTableInfo(const schema::Node&) { return {}; }
-
-void EnumJavaTableInfo::WLine(std::string_view format, pipeline::Values values) {
-  pipeline::AppendBlockLine(file_content, format, values);
-}
-
-void EnumJavaTableInfo::Init(const schema::Node& e) {
+template <>
+void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
   p = &e;
   if (e.has_comment) {
     // A Java line comment ends at a carriage return, so one kept from a
@@ -46,13 +39,8 @@ void EnumJavaTableInfo::Init(const schema::Node& e) {
   WLine(" }", {});
 }
 
-ClassJavaTableInfo NewClassJavaTableInfo() { return {}; }
-
-void ClassJavaTableInfo::WLine(std::string_view format, pipeline::Values values) {
-  pipeline::AppendBlockLine(file_content, format, values);
-}
-
-std::string_view ClassJavaTableInfo::GetOTypeByPbType(std::string_view pbType) {
+template <>
+std::string_view to_java::ClassJavaTableInfo::GetOTypeByPbType(std::string_view pbType) {
   if (pbType == "int32") return "int";
   if (pbType == "int64") return "long";
   if (pbType == "string") return "String";
@@ -60,14 +48,14 @@ std::string_view ClassJavaTableInfo::GetOTypeByPbType(std::string_view pbType) {
   return pbType;
 }
 
-void ClassJavaTableInfo::DoData(const schema::Node& msg) {
+template <>
+void to_java::ClassJavaTableInfo::DoData(const schema::Node& msg) {
   WLine("class %s {", {msg.name});
   for (const schema::Node& f : msg.children) {
     if (f.kind != schema::Kind::Field) continue;
-    pipeline::Out().Format("  Field: %s:%s \n", {f.name, f.type});
+    pipeline::TraceField(f);
     WLine("  public %s %s;", {GetOTypeByPbType(f.type), f.name});
   }
   WLine("}", {});
 }
 
-}  // namespace to_java

@@ -1,34 +1,24 @@
-// The Java block builders: one enum block per schema enum, one class block
-// per message or extend block.
+// The Java block builders.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "pipeline/format.h"
-#include "schema/tree.h"
+#include "pipeline/table_info.h"
 
 namespace to_java {
 
-struct EnumJavaTableInfo {
-  const schema::Node* p = nullptr;
-  std::string file_content;
+struct Java;
+using EnumJavaTableInfo = pipeline::EnumTableInfo<Java>;
+using ClassJavaTableInfo = pipeline::ClassTableInfo<Java>;
 
-  void Init(const schema::Node& p);
-  void WLine(std::string_view format, pipeline::Values values);
-  const std::string& GetDataContent() const { return file_content; }
-};
-EnumJavaTableInfo NewEnumJavaTableInfo(const schema::Node& p);
-
-struct ClassJavaTableInfo {
-  const schema::Node* m = nullptr;
-  std::string file_content;
-
-  void DoData(const schema::Node& m);
-  static std::string_view GetOTypeByPbType(std::string_view pbType);
-  void WLine(std::string_view format, pipeline::Values values);
-  const std::string& GetDataContent() const { return file_content; }
-};
-ClassJavaTableInfo NewClassJavaTableInfo();
+inline EnumJavaTableInfo NewEnumJavaTableInfo(const schema::Node&) { return {}; }
+inline ClassJavaTableInfo NewClassJavaTableInfo() { return {}; }
 
 }  // namespace to_java
+
+template <>
+void to_java::EnumJavaTableInfo::Init(const schema::Node& p);
+template <>
+void to_java::ClassJavaTableInfo::DoData(const schema::Node& m);
+template <>
+std::string_view to_java::ClassJavaTableInfo::GetOTypeByPbType(std::string_view pbType);

@@ -1,34 +1,24 @@
-// The TypeScript block builders: an exported enum per schema enum, an
-// exported class per message or extend block.
+// The TypeScript block builders.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "pipeline/format.h"
-#include "schema/tree.h"
+#include "pipeline/table_info.h"
 
 namespace to_ts {
 
-struct EnumTsTableInfo {
-  const schema::Node* p = nullptr;
-  std::string file_content;
+struct Ts;
+using EnumTsTableInfo = pipeline::EnumTableInfo<Ts>;
+using ClassTsTableInfo = pipeline::ClassTableInfo<Ts>;
 
-  void Init(const schema::Node& p);
-  void WLine(std::string_view format, pipeline::Values values);
-  const std::string& GetDataContent() const { return file_content; }
-};
-EnumTsTableInfo NewEnumTsTableInfo(const schema::Node& p);
-
-struct ClassTsTableInfo {
-  const schema::Node* m = nullptr;
-  std::string file_content;
-
-  void DoData(const schema::Node& m);
-  static std::string_view GetOTypeByPbType(std::string_view pbType);
-  void WLine(std::string_view format, pipeline::Values values);
-  const std::string& GetDataContent() const { return file_content; }
-};
-ClassTsTableInfo NewClassTsTableInfo();
+inline EnumTsTableInfo NewEnumTsTableInfo(const schema::Node&) { return {}; }
+inline ClassTsTableInfo NewClassTsTableInfo() { return {}; }
 
 }  // namespace to_ts
+
+template <>
+void to_ts::EnumTsTableInfo::Init(const schema::Node& p);
+template <>
+void to_ts::ClassTsTableInfo::DoData(const schema::Node& m);
+template <>
+std::string_view to_ts::ClassTsTableInfo::GetOTypeByPbType(std::string_view pbType);
