@@ -2,10 +2,10 @@
 // with a cheap line scan of the same file and with the corpus manifest.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -23,25 +23,40 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-// Declarations that open a line, as a scan without a parser sees them.
+// Declarations that open a line ("message Name {", "export enum Name {"), as
+// a scan without a parser sees them.
 struct Counts {
   int messages = 0;
   int enums = 0;
 };
 
-Counts Scan(const std::string& text) {
-  static const std::regex message(R"(^\s*((export|local)\s+)?message\s+\w+\s*\{)");
-  static const std::regex enumeration(R"(^\s*((export|local)\s+)?enum\s+\w+\s*\{)");
+bool Word(std::string_view& line, std::string_view word) {
+  if (line.substr(0, word.size()) != word || line.size() == word.size()) return false;
+  if (line[word.size()] != ' ' && line[word.size()] != '\t') return false;
+  line.remove_prefix(word.size());
+  while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
+  return true;
+}
+
+bool NameThenBrace(std::string_view line) {
+  std::size_t n = 0;
+  while (n < line.size() && (std::isalnum(static_cast<unsigned char>(line[n])) || line[n] == '_')) ++n;
+  if (n == 0) return false;
+  line.remove_prefix(n);
+  while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
+  return !line.empty() && line[0] == '{';
+}
+
+Counts Scan(std::string_view text) {
   Counts c;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.find("message") != std::string::npos && std::regex_search(line, message)) {
-      ++c.messages;
-    }
-    if (line.find("enum") != std::string::npos && std::regex_search(line, enumeration)) {
-      ++c.enums;
-    }
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
+    if (!Word(line, "export")) Word(line, "local");
+    if (Word(line, "message") && NameThenBrace(line)) ++c.messages;
+    if (Word(line, "enum") && NameThenBrace(line)) ++c.enums;
   }
   return c;
 }
