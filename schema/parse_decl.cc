@@ -27,9 +27,11 @@ void Parser::ParseMessage(Elements& out) {
   Token first = Begin(out, n, Kind::Message);
   if (!first.Is("message")) Next();  // after "export" or "local"
   Nest nest(*this, first);
-  sink_ = &n.children;
+  Elements& body = Body();
+  sink_ = &body;
   n.name = ExpectIdent("message name").text;
-  ParseMessageBody(n);
+  ParseMessageBody(body);
+  n.children = Settle(body);
   out.push_back(std::move(n));
 }
 
@@ -37,21 +39,23 @@ void Parser::ParseExtend(Elements& out) {
   Node n;
   Token first = Begin(out, n, Kind::Extend);
   Nest nest(*this, first);
-  sink_ = &n.children;
+  Elements& body = Body();
+  sink_ = &body;
   n.name = ParseTypeName("name of the message to extend");
-  ParseMessageBody(n);
+  ParseMessageBody(body);
+  n.children = Settle(body);
   out.push_back(std::move(n));
 }
 
-void Parser::ParseMessageBody(Node& node) {
+void Parser::ParseMessageBody(Elements& body) {
   Expect('{', "\"{\" to open the body");
   for (;;) {
-    sink_ = &node.children;
+    sink_ = &body;
     if (Peek().Is('}')) {
       Next();
       return;
     }
-    if (!ParseMessageElement(node.children)) Fail(Peek(), kMessageElement);
+    if (!ParseMessageElement(body)) Fail(Peek(), kMessageElement);
   }
 }
 
@@ -110,7 +114,6 @@ void Parser::ParseField(Elements& out) {
   Token first = Begin(out, n, Kind::Field);
   Token type = IsLabel(first) ? Next() : first;
   if (type.Is("group") && Peek().kind == Tok::Ident && Peek(1).Is('=')) {
-    sink_ = &n.children;
     ParseGroupRest(n, type);
     out.push_back(std::move(n));
     return;
@@ -118,7 +121,7 @@ void Parser::ParseField(Elements& out) {
   if (type.kind != Tok::Ident && !type.Is('.')) Fail(type, "field type");
   Pieces pieces;
   AddTypeName(pieces, &type, "type name part after \".\"");
-  n.type = pieces.Finish(file_);
+  n.type = Finish(pieces);
   n.name = ExpectIdent("field name").text;
   Expect('=', "\"=\" after the field name");
   n.number = ParseInteger(false, "field number");
@@ -137,11 +140,12 @@ void Parser::ParseGroupRest(Node& node, const Token& keyword) {
     Next();
     node.kind = Kind::Field;
     node.type = keyword.text;
-    node.children.clear();
     return;
   }
   Nest nest(*this, keyword);
-  ParseMessageBody(node);
+  Elements& body = Body();
+  ParseMessageBody(body);
+  node.children = Settle(body);
 }
 
 void Parser::ParseMapField(Elements& out) {
@@ -154,7 +158,7 @@ void Parser::ParseMapField(Elements& out) {
   pieces.Add(Expect(',', "\",\" after the map key type").text);
   AddTypeName(pieces, nullptr, "map value type");
   pieces.Add(Expect('>', "\">\" after the map value type").text);
-  n.type = pieces.Finish(file_);
+  n.type = Finish(pieces);
   n.name = ExpectIdent("field name").text;
   Expect('=', "\"=\" after the field name");
   n.number = ParseInteger(false, "field number");
@@ -167,11 +171,12 @@ void Parser::ParseOneof(Elements& out) {
   Node n;
   Token first = Begin(out, n, Kind::Oneof);
   Nest nest(*this, first);
-  sink_ = &n.children;
+  Elements& body = Body();
+  sink_ = &body;
   n.name = ExpectIdent("oneof name").text;
   Expect('{', "\"{\" to open the oneof body");
   for (;;) {
-    sink_ = &n.children;
+    sink_ = &body;
     const Token& t = Peek();
     if (t.Is('}')) {
       Next();
@@ -180,13 +185,14 @@ void Parser::ParseOneof(Elements& out) {
     if (t.Is(';')) {
       Next();
     } else if (t.Is("option")) {
-      ParseOption(n.children);
+      ParseOption(body);
     } else if (t.kind == Tok::Ident || t.Is('.')) {
-      ParseField(n.children);
+      ParseField(body);
     } else {
       Fail(t, "oneof element {comment|option|field|group} or \"}\"");
     }
   }
+  n.children = Settle(body);
   out.push_back(std::move(n));
 }
 
@@ -195,11 +201,12 @@ void Parser::ParseEnum(Elements& out) {
   Token first = Begin(out, n, Kind::Enum);
   if (!first.Is("enum")) Next();  // after "export" or "local"
   Nest nest(*this, first);
-  sink_ = &n.children;
+  Elements& body = Body();
+  sink_ = &body;
   n.name = ExpectIdent("enum name").text;
   Expect('{', "\"{\" to open the enum body");
   for (;;) {
-    sink_ = &n.children;
+    sink_ = &body;
     const Token& t = Peek();
     if (t.Is('}')) {
       Next();
@@ -208,15 +215,16 @@ void Parser::ParseEnum(Elements& out) {
     if (t.Is(';')) {
       Next();
     } else if (t.Is("option") && !Peek(1).Is('=')) {
-      ParseOption(n.children);
+      ParseOption(body);
     } else if (t.Is("reserved") && !Peek(1).Is('=')) {
-      ParseReserved(n.children);
+      ParseReserved(body);
     } else if (t.kind == Tok::Ident) {
-      ParseEnumValue(n.children);
+      ParseEnumValue(body);
     } else {
       Fail(t, "enum element {comment|option|reserved|enum value} or \"}\"");
     }
   }
+  n.children = Settle(body);
   out.push_back(std::move(n));
 }
 
@@ -276,11 +284,12 @@ void Parser::ParseService(Elements& out) {
   Node n;
   Token first = Begin(out, n, Kind::Service);
   Nest nest(*this, first);
-  sink_ = &n.children;
+  Elements& body = Body();
+  sink_ = &body;
   n.name = ExpectIdent("service name").text;
   Expect('{', "\"{\" to open the service body");
   for (;;) {
-    sink_ = &n.children;
+    sink_ = &body;
     const Token& t = Peek();
     if (t.Is('}')) {
       Next();
@@ -289,13 +298,14 @@ void Parser::ParseService(Elements& out) {
     if (t.Is(';')) {
       Next();
     } else if (t.Is("option")) {
-      ParseOption(n.children);
+      ParseOption(body);
     } else if (t.Is("rpc")) {
-      ParseRpc(n.children);
+      ParseRpc(body);
     } else {
       Fail(t, "service element {comment|option|rpc} or \"}\"");
     }
   }
+  n.children = Settle(body);
   out.push_back(std::move(n));
 }
 
@@ -303,7 +313,8 @@ void Parser::ParseRpc(Elements& out) {
   Node n;
   Token first = Begin(out, n, Kind::Rpc);
   Nest nest(*this, first);
-  sink_ = &n.children;
+  Elements& body = Body();
+  sink_ = &body;
   n.name = ExpectIdent("rpc name").text;
   Token open = Expect('(', "\"(\" before the request type");
   for (int side = 0; side < 2; ++side) {
@@ -322,7 +333,7 @@ void Parser::ParseRpc(Elements& out) {
   if (Peek().Is('{')) {
     Next();
     for (;;) {
-      sink_ = &n.children;
+      sink_ = &body;
       const Token& t = Peek();
       if (t.Is('}')) {
         Next();
@@ -331,7 +342,7 @@ void Parser::ParseRpc(Elements& out) {
       if (t.Is(';')) {
         Next();
       } else if (t.Is("option")) {
-        ParseOption(n.children);
+        ParseOption(body);
       } else {
         Fail(t, "rpc element {comment|option} or \"}\"");
       }
@@ -339,6 +350,7 @@ void Parser::ParseRpc(Elements& out) {
   } else {
     Expect(';', "\";\" or \"{\" after the rpc");
   }
+  n.children = Settle(body);
   out.push_back(std::move(n));
 }
 

@@ -28,9 +28,21 @@ void Parser::Pieces::AddOwned(std::string_view text) {
   text_ += text;
 }
 
-std::string_view Parser::Pieces::Finish(File& file) {
-  if (!joined_) return std::string_view(begin_, static_cast<std::size_t>(end_ - begin_));
-  return file.texts.emplace_back(std::move(text_));
+std::string_view Parser::Finish(Pieces& pieces) {
+  if (!pieces.joined_) {
+    return std::string_view(pieces.begin_, static_cast<std::size_t>(pieces.end_ - pieces.begin_));
+  }
+  return Keep(std::move(pieces.text_));
+}
+
+std::string_view Parser::Keep(std::string text) {
+  // Rebuilt texts repeat (map<string,string>, a.b.C written with spaces), so
+  // each distinct one is kept once.
+  auto found = kept_.find(text);
+  if (found != kept_.end()) return *found;
+  std::string_view kept = file_.texts.emplace_back(std::move(text));
+  kept_.insert(kept);
+  return kept;
 }
 
 std::string_view Parser::SpanFrom(const Token& first) const {
@@ -45,7 +57,7 @@ std::string_view Parser::ParseDottedName(Token first, std::string_view expected)
     pieces.Add(Next().text);
     pieces.Add(ExpectIdent(expected).text);
   }
-  return pieces.Finish(file_);
+  return Finish(pieces);
 }
 
 void Parser::AddTypeName(Pieces& out, const Token* first, std::string_view expected) {
@@ -66,7 +78,7 @@ void Parser::AddTypeName(Pieces& out, const Token* first, std::string_view expec
 std::string_view Parser::ParseTypeName(std::string_view expected) {
   Pieces pieces;
   AddTypeName(pieces, nullptr, expected);
-  return pieces.Finish(file_);
+  return Finish(pieces);
 }
 
 std::string_view Parser::ParseOptionName() {
@@ -88,7 +100,7 @@ std::string_view Parser::ParseOptionName() {
     if (!Peek().Is('.')) break;
     pieces.Add(Next().text);
   }
-  return pieces.Finish(file_);
+  return Finish(pieces);
 }
 
 void Parser::ParseBracketOptions(Elements* out) {
@@ -219,7 +231,7 @@ std::string_view Parser::ParseStringValue(std::string_view expected) {
   std::string value;
   AppendStringValue(value, t.text);
   while (Peek().kind == Tok::String) AppendStringValue(value, Next().text);
-  return file_.texts.emplace_back(std::move(value));
+  return Keep(std::move(value));
 }
 
 std::int64_t Parser::ParseInteger(bool allow_minus, std::string_view expected) {

@@ -1,6 +1,7 @@
 // Token handling, comments, errors and the file-level statements.
 #include "schema/parser.h"
 
+#include <iterator>
 #include <utility>
 
 #include "schema/parse.h"
@@ -134,6 +135,19 @@ void Parser::AttachLeading(Elements& out, Node& node) {
   out.pop_back();
 }
 
+Parser::Elements& Parser::Body() {
+  while (bodies_.size() <= static_cast<std::size_t>(depth_)) bodies_.emplace_back();
+  Elements& body = bodies_[static_cast<std::size_t>(depth_)];
+  body.clear();
+  return body;
+}
+
+Parser::Elements Parser::Settle(Elements& body) {
+  Elements out(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+  body.clear();
+  return out;
+}
+
 void Parser::Drain() {
   sink_ = nullptr;
   while (lex_.Next().kind != Tok::End) {
@@ -148,12 +162,13 @@ bool Parser::IsVisibility() {
 }
 
 void Parser::ParseFile() {
-  Elements& out = file_.elements;
+  Elements& out = Body();
   for (;;) {
     sink_ = &out;
     const Token& t = Peek();
     if (t.kind == Tok::End) {
       Next();  // files the comments before the end
+      file_.elements = Settle(out);
       return;
     }
     if (t.Is(';')) {

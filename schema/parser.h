@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "schema/lexer.h"
@@ -69,13 +70,18 @@ class Parser {
     Parser& parser;
   };
 
+  // Children are gathered on a scratch list per nesting level, then moved
+  // into a vector of exactly their number: no container keeps spare room.
+  Elements& Body();
+  static Elements Settle(Elements& body);
+
   void ParseSyntax(Elements& out, Kind kind);
   void ParsePackage(Elements& out);
   void ParseImport(Elements& out);
   void ParseOption(Elements& out);
   void ParseMessage(Elements& out);
   void ParseExtend(Elements& out);
-  void ParseMessageBody(Node& node);
+  void ParseMessageBody(Elements& body);
   bool ParseMessageElement(Elements& out);
   void ParseField(Elements& out);
   void ParseGroupRest(Node& node, const Token& keyword);
@@ -98,14 +104,16 @@ class Parser {
    public:
     void Add(std::string_view token);
     void AddOwned(std::string_view text);  // not a view into the source
-    std::string_view Finish(File& file);
 
    private:
+    friend class Parser;
     const char* begin_ = nullptr;
     const char* end_ = nullptr;
     bool joined_ = false;
     std::string text_;
   };
+  std::string_view Finish(Pieces& pieces);
+  std::string_view Keep(std::string text);
   std::string_view ParseDottedName(Token first, std::string_view expected);
   void AddTypeName(Pieces& out, const Token* first, std::string_view expected);
   std::string_view ParseTypeName(std::string_view expected);
@@ -136,6 +144,8 @@ class Parser {
   std::uint32_t previous_end_line_ = 0;  // last line of the last token passed
   Elements* sink_ = nullptr;  // where comments passed now go; null drops them
   int depth_ = 0;
+  std::deque<Elements> bodies_;  // scratch lists, one per nesting level
+  std::unordered_set<std::string_view> kept_;  // the distinct texts in file_.texts
 };
 
 }  // namespace schema
