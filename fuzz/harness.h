@@ -1,0 +1,19 @@
+// One fuzz input, run the way the fuzz targets and the regression replay run
+// it. Each function returns an empty text when every check held, else a
+// description of the first broken one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fuzz {
+
+// Tokenizes and parses `data`, then walks the tree and reads every text in it.
+std::string CheckParse(std::string_view data);
+
+// One whole schema file job in memory for each of the three languages: parse,
+// walk with the job's handlers, assemble. Console lines are captured and
+// dropped; nothing is written to disk.
+std::string CheckJob(std::string_view data);
+
+}  // namespace fuzz

@@ -1,0 +1,605 @@
+// Hostile and broken inputs, run through the three built programs: schemas
+// that are huge, deeply nested, binary or malformed, entries that cannot be
+// read, and output places that cannot be written. In every case the program
+// prints the usual line for the failing file, goes on with the next one,
+// leaves no temporary or half-written file, exits with the right status and
+// never crashes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "../e2e/run.h"
+
+namespace fs = std::filesystem;
+
+namespace hostile {
+namespace {
+
+using e2e::ReadFile;
+using e2e::ScratchDir;
+
+// Where each program writes.
+struct Target {
+  std::string program;
+  std::string binary;
+  std::string out;  // output directory as the program names it
+  std::string ext;
+};
+
+std::vector<Target> Targets() {
+  std::vector<Target> t;
+  for (const e2e::Program& p : e2e::Programs()) {
+    if (p.name == "tarnel") t.push_back({p.name, p.binary, "./Protocal_java", ".java"});
+    if (p.name == "fenrik") t.push_back({p.name, p.binary, "./Protocal_go", ".go"});
+    if (p.name == "quorvi") t.push_back({p.name, p.binary, "./Protocal", ".ts"});
+  }
+  return t;
+}
+
+struct Outcome {
+  int status = -1;  // exit status; -1 when the program was killed by a signal
+  int signal = 0;
+  std::string out;
+  std::string err;
+  long peak_kb = 0;  // the child's own peak resident set
+};
+
+// A program started in `cwd` (umask 022) with its output going to files
+// beside it; Finish() waits for it and collects what it did, including the
+// peak memory of that one child.
+struct Started {
+  pid_t pid = -1;
+  fs::path out_path, err_path;
+};
+
+Started Start(const fs::path& cwd, const std::string& binary, const std::string& tag) {
+  Started s;
+  s.out_path = cwd.string() + "." + tag + ".stdout";
+  s.err_path = cwd.string() + "." + tag + ".stderr";
+  s.pid = fork();
+  if (s.pid == 0) {
+    int out = ::open(s.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(s.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    umask(022);
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return s;
+}
+
+Outcome Finish(const Started& s) {
+  Outcome r;
+  int wstatus = 0;
+  struct rusage usage {};
+  if (s.pid > 0 && wait4(s.pid, &wstatus, 0, &usage) == s.pid) {
+    if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+    r.peak_kb = usage.ru_maxrss;
+  }
+  r.out = ReadFile(s.out_path);
+  r.err = ReadFile(s.err_path);
+  fs::remove(s.out_path);
+  fs::remove(s.err_path);
+  return r;
+}
+
+Outcome RunMeasured(const fs::path& cwd, const std::string& binary) { return Finish(Start(cwd, binary, "run")); }
+
+void Write(const fs::path& p, std::string_view content) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(content.data(), static_cast<std::streamsize>(content.size()));
+  ASSERT_TRUE(f.good()) << "cannot write " << p;
+}
+
+std::string Repeat(std::string_view unit, std::size_t n) {
+  std::string s;
+  s.reserve(unit.size() * n);
+  for (std::size_t i = 0; i < n; ++i) s.append(unit);
+  return s;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool HasLineStarting(const std::string& console, const std::string& prefix) {
+  for (const std::string& line : Lines(console)) {
+    if (line.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+std::string Fill(std::string text, const Target& t) {
+  for (std::size_t at; (at = text.find("{out}")) != std::string::npos;) text.replace(at, 5, t.out);
+  for (std::size_t at; (at = text.find("{ext}")) != std::string::npos;) text.replace(at, 5, t.ext);
+  return text;
+}
+
+// Checks that hold after any run: no crash, nothing on standard error, no
+// temporary file left in the output directory, and every file the console
+// reports as written is there and complete.
+void CheckAftermath(const fs::path& work, const Target& t, const Outcome& run) {
+  EXPECT_EQ(run.signal, 0) << t.program << " was killed by signal " << run.signal << " (" << strsignal(run.signal)
+                           << ")";
+  EXPECT_TRUE(run.status == 0 || run.status == 1) << t.program << " exited with " << run.status;
+  EXPECT_EQ(run.err, "") << t.program << " wrote to standard error";
+  const fs::path out = work / t.out;
+  std::error_code ec;
+  if (fs::is_directory(out, ec)) {
+    for (const auto& e : fs::directory_iterator(out, ec)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+          << t.program << " left the temporary file " << name;
+    }
+  }
+  const std::string done = "配置文件已生成 ";
+  for (const std::string& line : Lines(run.out)) {
+    if (line.rfind(done, 0) != 0) continue;
+    const fs::path written = work / line.substr(done.size());
+    ASSERT_TRUE(fs::is_regular_file(written)) << line;
+    const std::string content = ReadFile(written);
+    EXPECT_TRUE(!content.empty() && content.back() == '\n') << written << " is empty or cut short";
+  }
+}
+
+const std::string kGood = "syntax = \"proto3\";\npackage shop;\nmessage Item {\n  int32 id = 1;\n  string name = 2;\n}\n";
+const std::string kParseError = "Error parsing .proto file: <input>";
+const std::string kWritten = "配置文件已生成 {out}/hostile{ext}";
+constexpr std::size_t kDeep = 1000000;
+
+bool IsRoot() { return geteuid() == 0; }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::string Generated(const Target& t, const std::string& base) {
+  return Fill("配置文件已生成 {out}/", t) + base + t.ext;
+}
+std::string WriteFailed(const Target& t, const std::string& base) {
+  return Fill("失败 配置文件{out}/", t) + base + t.ext + " err=";
+}
+
+// Mounts made by a test, undone when it ends (before its scratch folder goes).
+class Mounts {
+ public:
+  ~Mounts() {
+    for (auto it = points_.rbegin(); it != points_.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+  }
+  // A fresh tmpfs of `size` bytes at `at`; false when mounting is not allowed.
+  bool Tmpfs(const fs::path& at, std::size_t size) {
+    fs::create_directories(at);
+    std::string opts = "size=" + std::to_string(size) + ",mode=0755";
+    if (mount("tmpfs", at.c_str(), "tmpfs", 0, opts.c_str()) != 0) return false;
+    points_.push_back(at);
+    return true;
+  }
+  bool MakeReadOnly(const fs::path& at) {
+    return mount("tmpfs", at.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  std::vector<fs::path> points_;
+};
+
+// ---------------------------------------------------------------------------
+// Hostile schema entries. Each case makes Protol/hostile.proto between two
+// good schemas, created before and after it, so that whichever way the
+// directory lists, one of them is taken after the hostile entry.
+
+struct EntryCase {
+  std::string name;
+  std::function<void(const fs::path& entry)> make;
+  std::string line;  // the hostile entry's console line, or its beginning
+  bool written;      // hostile.proto gives an output file
+  // Further checks on an output text, when one is written.
+  std::function<void(const Target&, const std::string& text)> check = nullptr;
+  bool needs_non_root = false;  // relies on file permissions
+};
+
+std::function<void(const fs::path&)> Text(std::function<std::string()> make) {
+  return [make](const fs::path& p) { Write(p, make()); };
+}
+std::function<void(const fs::path&)> Text(std::string text) {
+  return [text](const fs::path& p) { Write(p, text); };
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// The opening line of a class block and of an enum block in each language.
+std::string ClassHead(const Target& t, const std::string& name) {
+  if (t.program == "tarnel") return " class " + name + " {\n";
+  if (t.program == "fenrik") return " type " + name + " struct {\n";
+  return " export class " + name + "{\n";
+}
+std::string EnumHead(const Target& t, const std::string& name) {
+  if (t.program == "tarnel") return " enum " + name + " {\n";
+  if (t.program == "fenrik") return " type " + name + " int32\n";
+  return " export enum  " + name + " {\n";
+}
+
+std::vector<EntryCase> EntryCases() {
+  using namespace std::string_literals;
+  return {
+      // Nesting far beyond any real schema is refused with a parse error
+      // rather than exhausting the stack.
+      {"deep_messages", Text([] { return Repeat("message M {\n", kDeep) + Repeat("}\n", kDeep); }), kParseError,
+       false},
+      {"deep_option_braces",
+       Text([] { return "option (o) = {" + Repeat(" a {", kDeep) + Repeat(" }", kDeep) + " };\n"; }), kParseError,
+       false},
+      {"deep_aggregate_values",
+       Text([] { return "option (o) = {" + Repeat(" a: {", kDeep) + Repeat(" }", kDeep) + " };\n"; }),
+       kParseError, false},
+      {"deep_aggregate_lists",
+       Text([] { return "option (o) = {" + Repeat(" a: [{", kDeep) + Repeat(" }]", kDeep) + " };\n"; }),
+       kParseError, false},
+      {"deep_field_option",
+       Text([] { return "message M { int32 f = 1 [(o) = {" + Repeat(" a: {", kDeep) + Repeat("}", kDeep) + "}]; }\n"; }),
+       kParseError, false},
+      {"deep_enum_value_option",
+       Text([] { return "enum E { A = 0 [(o) = {" + Repeat(" a {", kDeep) + Repeat("}", kDeep) + "}]; }\n"; }),
+       kParseError, false},
+      // Nesting as deep as a generated schema might go still works.
+      {"nested_200_messages", Text([] { return Repeat("message M {\n", 200) + Repeat("}\n", 200); }), kWritten, true,
+       [](const Target& t, const std::string& text) { EXPECT_EQ(Count(text, ClassHead(t, "M")), 200u); }},
+
+      {"binary_noise", Text([] {
+         std::mt19937 rng(7);
+         std::string s(1 << 20, '\0');
+         for (char& c : s) c = static_cast<char>(rng());
+         return s;
+       }),
+       kParseError, false},
+      {"nul_byte_between_statements", Text("message A {}\n\0message B {}\n"s), kParseError + ":2:", false},
+      {"nul_byte_in_comment", Text("// a\0b\nmessage A {}\n"s), kParseError + ":1:", false},
+      {"nul_byte_in_string", Text("option x = \"a\0b\";\n"s), kParseError + ":1:", false},
+
+      {"invalid_utf8_in_string", Text("syntax = \"proto3\";\noption java_package = \"caf\xe9\";\n"), kParseError + ":2:",
+       false},
+      {"invalid_utf8_in_line_comment", Text("// caf\xe9\nmessage A {}\n"), kParseError + ":1:", false},
+      {"invalid_utf8_in_block_comment", Text("message A {}\n/* \xff\xfe */\n"), kParseError + ":2:", false},
+      {"invalid_utf8_in_identifier", Text("message Caf\xe9 {}\n"), kParseError + ":1:", false},
+      {"overlong_utf8_in_comment", Text("// \xc0\xaf\nmessage A {}\n"), kParseError + ":1:", false},
+      {"surrogate_utf8_in_comment", Text("// \xed\xa0\x80\nmessage A {}\n"), kParseError + ":1:", false},
+      {"above_u10ffff_in_string", Text("option x = \"\xf4\x90\x80\x80\";\n"), kParseError + ":1:", false},
+      {"utf8_cut_at_end_of_file", Text("message A {}\n// caf\xc3"), kParseError + ":2:", false},
+
+      {"unterminated_block_comment", Text("message A {}\n/* never closed\n"), kParseError + ":2:", false},
+      {"unterminated_block_comment_star", Text("message A {}\n/*"), kParseError + ":2:", false},
+      {"unterminated_string", Text("message A {}\noption x = \"never closed"), kParseError + ":2:", false},
+      {"unterminated_string_backslash", Text("option x = \"abc\\"), kParseError + ":1:", false},
+      {"lone_slash_at_end", Text("message A {}\n/"), kParseError + ":2:", false},
+
+      // A lone carriage return separates tokens like any white space.
+      {"lone_carriage_returns", Text("syntax = \"proto3\";\renum E {\r  A = 0;\r}\rmessage M {\r  int32 a = 1;\r}\r"),
+       kWritten, true,
+       [](const Target& t, const std::string& text) {
+         EXPECT_EQ(Count(text, EnumHead(t, "E")), 1u);
+         EXPECT_EQ(Count(text, ClassHead(t, "M")), 1u);
+       }},
+      // A Java line comment would end at a carriage return kept in a comment
+      // line, turning the rest of it into code.
+      {"carriage_return_in_enum_comment", Text("// one\rtwo\r\nenum E { A = 0; }\n"), kWritten, true,
+       [](const Target& t, const std::string& text) {
+         EXPECT_EQ(Count(text, EnumHead(t, "E")), 1u);
+         if (t.program == "tarnel") {
+           EXPECT_EQ(text.find('\r'), std::string::npos) << "a carriage return in Java";
+         }
+       }},
+
+      {"long_line_of_fields", Text([] {
+         std::string s = "message M {";
+         for (int i = 1; i <= 400000; ++i) s += " int32 f" + std::to_string(i) + " = " + std::to_string(i) + ";";
+         return s + " }";
+       }),
+       kWritten, true,
+       [](const Target& t, const std::string& text) {
+         EXPECT_EQ(Count(text, ClassHead(t, "M")), 1u);
+         EXPECT_EQ(Count(text, " f400000"), 1u);
+       }},
+      {"long_comment_line", Text([] { return "//" + std::string(10000000, 'x') + "\nenum E { A = 0; }\n"; }), kWritten,
+       true,
+       [](const Target& t, const std::string& text) {
+         // Java and Go write the enum's comment; TypeScript writes none.
+         if (t.program != "quorvi") {
+           EXPECT_GT(text.size(), 10000000u);
+         }
+       }},
+      // The column of an error far along a line is counted in characters.
+      {"error_far_along_a_line", Text([] { return "/*" + Repeat("é", 3000000) + "*/ %"; }),
+       kParseError + ":1:3000006: found \"%\" but expected [", false},
+
+      {"dangling_symlink", [](const fs::path& p) { fs::create_symlink("missing.proto", p); },
+       "Error opening .proto file: open Protol/hostile.proto: No such file or directory", false},
+      {"symlink_loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+       "Error opening .proto file: open Protol/hostile.proto: Too many levels of symbolic links", false},
+      {"directory", [](const fs::path& p) { fs::create_directory(p); }, kParseError, false},
+      {"no_read_permission",
+       [](const fs::path& p) {
+         Write(p, kGood);
+         fs::permissions(p, fs::perms::none);
+       },
+       "Error opening .proto file: open Protol/hostile.proto: Permission denied", false, nullptr, true},
+      // A FIFO without a writer reads as an empty schema instead of blocking.
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, kWritten, true},
+  };
+}
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileEntry : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(HostileEntry, ReportsAndGoesOn) {
+  const EntryCase& c = GetParam();
+  if (c.needs_non_root && IsRoot()) GTEST_SKIP() << "runs as root, which reads files whatever their permissions";
+  ScratchDir scratch;
+  const fs::path work = scratch.path() / "work";
+  fs::create_directories(work / "Protol");
+  Write(work / "Protol/a_good.proto", kGood);
+  c.make(work / "Protol/hostile.proto");
+  Write(work / "Protol/z_good.proto", kGood);
+
+  for (const Target& t : Targets()) {
+    SCOPED_TRACE(t.program);
+    Outcome run = RunMeasured(work, t.binary);
+    CheckAftermath(work, t, run);
+    EXPECT_EQ(run.status, c.written ? 0 : 1);
+    EXPECT_TRUE(HasLineStarting(run.out, Fill(c.line, t)))
+        << "no line starting with: " << Fill(c.line, t) << "\nconsole begins:\n"
+        << run.out.substr(0, 2000);
+    EXPECT_TRUE(HasLineStarting(run.out, Generated(t, "a_good")));
+    EXPECT_TRUE(HasLineStarting(run.out, Generated(t, "z_good")));
+    ASSERT_FALSE(Lines(run.out).empty());
+    EXPECT_EQ(Lines(run.out).back().rfind("----------生成所有", 0), 0u) << "no completion line";
+
+    const fs::path written = work / t.out / ("hostile" + t.ext);
+    EXPECT_EQ(fs::exists(written), c.written);
+    if (c.written && c.check) c.check(t, ReadFile(written));
+  }
+}
+
+std::string EntryName(const testing::TestParamInfo<EntryCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Entries, HostileEntry, testing::ValuesIn(EntryCases()), EntryName);
+
+// ---------------------------------------------------------------------------
+// Input and output places that are not what they should be. Protol holds
+// a_good.proto and z_good.proto (and big.proto where a case asks for it).
+
+struct PlaceCase {
+  std::string name;
+  // Prepares the working folder for one program; sets `skip` when the case
+  // cannot be arranged here.
+  std::function<void(const fs::path& work, const Target&, Mounts&, std::string& skip)> setup;
+  int status;
+  std::vector<std::string> failed;   // base names whose write fails
+  std::vector<std::string> written;  // base names written
+  std::function<void(const fs::path& work, const Target&, const Outcome&)> check = nullptr;
+  bool big = false;                  // adds big.proto, whose output is over 100 KB
+};
+
+void WriteBigSchema(const fs::path& p) {
+  std::string s = "syntax = \"proto3\";\nmessage Big {\n";
+  for (int i = 1; i <= 5000; ++i) s += "  int32 field_" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+  Write(p, s + "}\n");
+}
+
+std::vector<PlaceCase> PlaceCases() {
+  return {
+      {"input_is_regular_file",
+       [](const fs::path& work, const Target&, Mounts&, std::string&) {
+         fs::remove_all(work / "Protol");
+         Write(work / "Protol", kGood);
+       },
+       1, {}, {},
+       [](const fs::path& work, const Target& t, const Outcome& run) {
+         // One line with the system's error, no banner, nothing written.
+         ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
+         EXPECT_EQ(run.out.find("added by"), std::string::npos);
+         EXPECT_NE(run.out.find("Protol"), std::string::npos) << run.out;
+         EXPECT_FALSE(fs::exists(work / t.out));
+         EXPECT_EQ(ReadFile(work / "Protol"), kGood);
+       }},
+      {"output_dir_is_regular_file",
+       [](const fs::path& work, const Target& t, Mounts&, std::string&) { Write(work / t.out, "keep\n"); },
+       1, {"a_good", "z_good"}, {},
+       [](const fs::path& work, const Target& t, const Outcome&) { EXPECT_EQ(ReadFile(work / t.out), "keep\n"); }},
+      {"output_file_is_directory",
+       [](const fs::path& work, const Target& t, Mounts&, std::string&) {
+         fs::create_directories(work / t.out / ("a_good" + t.ext));
+         Write(work / t.out / ("a_good" + t.ext) / "inner", "keep\n");
+       },
+       1, {"a_good"}, {"z_good"},
+       [](const fs::path& work, const Target& t, const Outcome&) {
+         EXPECT_EQ(ReadFile(work / t.out / ("a_good" + t.ext) / "inner"), "keep\n");
+       }},
+      {"output_dir_read_only",
+       [](const fs::path& work, const Target& t, Mounts& mounts, std::string& skip) {
+         const fs::path out = work / t.out;
+         if (!IsRoot()) {
+           fs::create_directories(out);
+           Write(out / ("a_good" + t.ext), "old\n");
+           fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+           return;
+         }
+         // Root writes whatever the permission bits say; a read-only mount
+         // stops it.
+         if (!mounts.Tmpfs(out, 1 << 20)) {
+           skip = "runs as root and cannot mount a read-only tmpfs here";
+           return;
+         }
+         Write(out / ("a_good" + t.ext), "old\n");
+         if (!mounts.MakeReadOnly(out)) skip = "cannot remount the tmpfs read-only";
+       },
+       1, {"a_good", "z_good"}, {},
+       [](const fs::path& work, const Target& t, const Outcome&) {
+         EXPECT_EQ(ReadFile(work / t.out / ("a_good" + t.ext)), "old\n");
+         EXPECT_FALSE(fs::exists(work / t.out / ("z_good" + t.ext)));
+       }},
+      {"disk_full",
+       [](const fs::path& work, const Target& t, Mounts& mounts, std::string& skip) {
+         if (!IsRoot()) {
+           skip = "needs root to mount a small tmpfs";
+           return;
+         }
+         if (!mounts.Tmpfs(work / t.out, 64 << 10)) {
+           skip = "cannot mount a tmpfs here";
+           return;
+         }
+         Write(work / t.out / ("big" + t.ext), "old\n");
+       },
+       1, {"big"}, {"a_good", "z_good"},
+       [](const fs::path& work, const Target& t, const Outcome&) {
+         // The earlier output stays as it was.
+         EXPECT_EQ(ReadFile(work / t.out / ("big" + t.ext)), "old\n");
+       },
+       true},
+  };
+}
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenPlace : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(BrokenPlace, ReportsAndGoesOn) {
+  const PlaceCase& c = GetParam();
+  for (const Target& t : Targets()) {
+    SCOPED_TRACE(t.program);
+    ScratchDir scratch;
+    const fs::path work = scratch.path() / "work";
+    fs::create_directories(work / "Protol");
+    Write(work / "Protol/a_good.proto", kGood);
+    if (c.big) WriteBigSchema(work / "Protol/big.proto");
+    Write(work / "Protol/z_good.proto", kGood);
+    Mounts mounts;
+    std::string skip;
+    c.setup(work, t, mounts, skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+
+    Outcome run = RunMeasured(work, t.binary);
+    CheckAftermath(work, t, run);
+    EXPECT_EQ(run.status, c.status);
+    for (const std::string& base : c.failed) {
+      EXPECT_TRUE(HasLineStarting(run.out, WriteFailed(t, base)))
+          << "no line starting with " << WriteFailed(t, base) << " in:\n" << run.out;
+    }
+    for (const std::string& base : c.written) {
+      EXPECT_TRUE(HasLineStarting(run.out, Generated(t, base))) << base << " not written:\n" << run.out;
+      EXPECT_TRUE(fs::is_regular_file(work / t.out / (base + t.ext)));
+    }
+    if (c.check) c.check(work, t, run);
+  }
+}
+
+std::string PlaceName(const testing::TestParamInfo<PlaceCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Places, BrokenPlace, testing::ValuesIn(PlaceCases()), PlaceName);
+
+// ---------------------------------------------------------------------------
+// Size.
+
+TEST(Size, TenThousandSchemaFiles) {
+  constexpr int kFiles = 10000;
+  ScratchDir scratch;
+  const fs::path work = scratch.path() / "work";
+  fs::create_directories(work / "Protol");
+  for (int i = 0; i < kFiles; ++i) {
+    Write(work / "Protol" / ("s" + std::to_string(i) + ".proto"),
+          "syntax = \"proto3\";\npackage p;\nmessage M" + std::to_string(i) + " { int32 a = 1; }\n");
+  }
+  for (const Target& t : Targets()) {
+    SCOPED_TRACE(t.program);
+    Outcome run = RunMeasured(work, t.binary);
+    CheckAftermath(work, t, run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(Count(run.out, Fill("配置文件已生成 {out}/s", t)), static_cast<std::size_t>(kFiles));
+    std::size_t outputs = 0;
+    for (const auto& e : fs::directory_iterator(work / t.out)) outputs += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(outputs, static_cast<std::size_t>(kFiles));
+  }
+}
+
+// A 100 MB schema of ordinary declarations: written, and the peak memory of
+// each program stays a small multiple of the file's size.
+TEST(Size, HundredMegabyteSchema) {
+  constexpr std::size_t kSize = 100u << 20;
+  ScratchDir scratch;
+  const fs::path work = scratch.path() / "work";
+  fs::create_directories(work / "Protol");
+  std::size_t size = 0;
+  {
+    std::ofstream f(work / "Protol/huge.proto", std::ios::binary);
+    f << "syntax = \"proto3\";\npackage big.schema;\n";
+    // Written a block at a time, so this process stays small and does not
+    // weigh on the programs' measured peak.
+    std::string block;
+    for (int i = 0; size < kSize; ++i) {
+      const std::string n = std::to_string(i);
+      block.clear();
+      block += "// The state of order " + n + ".\nenum State" + n + " {\n  STATE_" + n + "_UNKNOWN = 0;\n  STATE_" + n +
+               "_OPEN = 1;\n  STATE_" + n + "_CLOSED = 2;\n}\n\n";
+      block += "message Order" + n + " {\n  int64 id = 1;\n  string customer_name = 2;\n  repeated Line lines = 3;\n" +
+               "  map<string, string> labels = 4;\n  .shop.Money total = 5;\n  bool paid = 6; // set on payment\n" +
+               "  oneof note { string text = 7; int32 code = 8; }\n  message Line { string sku = 1; int32 count = 2; }\n}\n\n";
+      f << block;
+      size += block.size();
+    }
+    ASSERT_TRUE(f.good());
+  }
+  const double mb = static_cast<double>(size) / (1 << 20);
+  // The three programs run side by side: each writes its own folder.
+  const std::vector<Target> targets = Targets();
+  std::vector<Started> started;
+  for (const Target& t : targets) started.push_back(Start(work, t.binary, t.program));
+  for (std::size_t i = 0; i < started.size(); ++i) {
+    const Target& t = targets[i];
+    SCOPED_TRACE(t.program);
+    Outcome run = Finish(started[i]);
+    CheckAftermath(work, t, run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(HasLineStarting(run.out, Generated(t, "huge"))) << run.out.substr(run.out.size() > 500 ? run.out.size() - 500 : 0);
+    const double peak_mb = static_cast<double>(run.peak_kb) / 1024;
+    std::printf("%s: %.0f MB schema, peak resident %.0f MB\n", t.program.c_str(), mb, peak_mb);
+    // The tree of a schema this dense takes about five times its text and
+    // the output text about twice; anything growing faster than the input
+    // shows up far beyond this bound. Sanitizers add their own bookkeeping.
+    if (!kSanitized) {
+      EXPECT_LT(peak_mb, 12 * mb + 64) << "peak memory out of proportion to the schema";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hostile
