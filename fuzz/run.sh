@@ -2,8 +2,9 @@
 # Builds the fuzz preset and runs each libFuzzer target for a fixed time.
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]     default: 60 s each, fuzz_parse and fuzz_job
+#   FUZZ_PARALLEL=1 fuzz/run.sh 1800      long run: the targets side by side, one core each
 #
-# Targets run one after another. Seeds are the real-world corpus beside the
+# Targets run one after another unless FUZZ_PARALLEL=1. Seeds are the real-world corpus beside the
 # repository, the golden end-to-end inputs and fuzz/regressions/; inputs the
 # fuzzer finds go to fuzz/corpus-work/TARGET (not committed). Any crash,
 # sanitizer report, leak, input slower than one second or memory above 2 GB
@@ -56,23 +57,34 @@ while IFS= read -r -d '' f; do
 done < <(find "$root/tests/e2e/cases" -path '*/Protol/*' -type f -print0)
 find "$root/fuzz/regressions" -type f ! -name 'README*' -exec cp {} "$seeds/" \;
 
-status=0
-for target in "${targets[@]}"; do
-  work=$root/fuzz/corpus-work/$target
+# Runs one target; prints its summary and returns non-zero when it failed.
+fuzz_one() {
+  local target=$1 work=$root/fuzz/corpus-work/$1 log=$logs/$1.log
   mkdir -p "$work"
-  log=$logs/$target.log
   echo "== $target: ${seconds}s (log: $log)"
   if "$bin/$target" "$work" "$seeds" \
       -dict="$root/fuzz/proto.dict" \
       -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
       -artifact_prefix="$artifacts/$target-" -print_final_stats=1 \
       >"$log" 2>&1; then
-    echo "   ok: $(grep -E '^(Done|stat::number_of_executed_units)' "$log" | tr '\n' ' ')"
+    echo "   $target ok: $(grep -E '^(Done|stat::number_of_executed_units)' "$log" | tr '\n' ' ')"
   else
-    status=1
-    echo "   FAILED; the end of the log:"
+    echo "   $target FAILED; the end of its log:"
     tail -n 40 "$log"
     ls -1 "$artifacts" | sed 's/^/   artifact: /'
+    return 1
   fi
-done
+}
+
+status=0
+if [ "${FUZZ_PARALLEL:-0}" = 1 ]; then
+  pids=()
+  for target in "${targets[@]}"; do
+    fuzz_one "$target" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+else
+  for target in "${targets[@]}"; do fuzz_one "$target" || status=1; done
+fi
 exit $status
