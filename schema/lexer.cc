@@ -57,7 +57,10 @@ std::size_t Utf8Length(const unsigned char* at, const unsigned char* end) {
 }
 
 Lexer::Lexer(std::string_view source)
-    : p_(source.data()), end_(source.data() + source.size()), col_at_(source.data()) {}
+    : p_(source.data()), end_(source.data() + source.size()), col_at_(source.data()) {
+  // A byte order mark at the start is not part of the text.
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") col_at_ = p_ = source.data() + 3;
+}
 
 std::uint32_t Lexer::ColumnAt(const char* at) {
   std::uint32_t col = col_;

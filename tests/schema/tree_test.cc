@@ -27,6 +27,7 @@ const Case kStatements[] = {
      "Enum F\n  EnumValue B = 0\nMessage R\n  Reserved foo, bar\n  Reserved \"x\", 'y'\n"},
     {"StringValuesDecodedAndJoined", "syntax = \"pro\" 'to3';\nimport \"a\\x2fb\\u00e9.proto\";",
      "Syntax proto3\nImport a/b\xc3\xa9.proto\n"},
+    {"ByteOrderMarkSkipped", "\xEF\xBB\xBFpackage a;", "Package a\n"},
     {"SecondPackageIsAnElementToo", "package a;\npackage b;", "Package a\nPackage b\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Statements, Tree, testing::ValuesIn(kStatements), NameOf<Case>);
