@@ -1,0 +1,89 @@
+// The three programs over every real-world schema of the corpus, one run per
+// corpus folder: every file parses, is written, and is reported once.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "../e2e/run.h"
+#include "realworld.h"
+
+namespace realworld {
+namespace {
+
+struct Run {
+  std::string folder;
+  Lang lang;
+};
+
+std::string RunName(const testing::TestParamInfo<Run>& info) {
+  std::string name = LanguageOf(info.param.lang).program + "_" + info.param.folder;
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  return name;
+}
+
+void PrintTo(const Run& r, std::ostream* os) { *os << LanguageOf(r.lang).program << " on " << r.folder; }
+
+class CorpusRun : public testing::TestWithParam<Run> {};
+
+TEST_P(CorpusRun, EveryFileParsesAndIsWritten) {
+  const Language& lang = LanguageOf(GetParam().lang);
+  const fs::path folder = fs::path(PROTOGEN_CORPUS_DIR) / GetParam().folder;
+  if (!fs::is_directory(folder)) {
+    GTEST_SKIP() << "corpus folder " << folder << " not found; set PROTOGEN_CORPUS_DIR to use it";
+  }
+  const std::vector<Schema> schemas = SchemasBelow(folder);
+  ASSERT_FALSE(schemas.empty()) << "no .proto file below " << folder;
+  e2e::ScratchDir scratch;
+  ASSERT_TRUE(LayOut(schemas, scratch.path() / "Protol"));
+
+  const e2e::RunResult run = e2e::RunIn(scratch.path(), e2e::ProgramNamed(lang.program).binary);
+
+  // Parse failures, with the schema they name.
+  std::istringstream lines(run.out);
+  std::string line;
+  std::map<std::string, int> saved;
+  int parse_errors = 0;
+  const std::string save_prefix = "配置文件已生成 ./" + lang.out_dir + "/";
+  while (std::getline(lines, line)) {
+    if (line.starts_with("Error parsing")) {
+      if (++parse_errors <= 20) ADD_FAILURE() << line;
+    } else if (line.starts_with(save_prefix)) {
+      ++saved[line.substr(save_prefix.size())];
+    }
+  }
+  EXPECT_EQ(parse_errors, 0) << "of " << schemas.size() << " files in " << folder;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+
+  int missing = 0;
+  for (const Schema& s : schemas) {
+    const std::string out_name = s.Stem() + lang.ext;
+    const int lines_for_it = saved.contains(out_name) ? saved[out_name] : 0;
+    saved.erase(out_name);
+    const bool written = fs::is_regular_file(scratch.path() / lang.out_dir / out_name);
+    if ((lines_for_it != 1 || !written) && ++missing <= 20) {
+      ADD_FAILURE() << s.source << ": " << lines_for_it << " save lines, output file "
+                    << (written ? "written" : "missing");
+    }
+  }
+  EXPECT_EQ(missing, 0) << "of " << schemas.size() << " files in " << folder;
+  for (const auto& [name, count] : saved) {
+    ADD_FAILURE() << count << " save lines for " << name << ", which no schema gives";
+  }
+}
+
+std::vector<Run> AllRuns() {
+  std::vector<Run> runs;
+  for (Lang lang : {Lang::Java, Lang::Go, Lang::Ts}) {
+    for (const std::string& folder : CorpusFolders()) runs.push_back({folder, lang});
+  }
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRun, testing::ValuesIn(AllRuns()), RunName);
+
+}  // namespace
+}  // namespace realworld
