@@ -30,14 +30,17 @@ void Parser::Fill() {
 
 void Parser::FileComments(std::uint32_t count) {
   for (; count > 0; --count) {
-    const Token& comment = comments_.front();
+    const Token& comment = comments_[comments_head_++];
     // A comment right after a statement's ";" on the same line belongs to
     // that statement, so it neither stands alone nor leads the next one.
     const bool trailing = after_semicolon_ && previous_end_line_ == comment.line;
     after_semicolon_ = false;
     previous_end_line_ = comment.end_line;
     if (!trailing && sink_ != nullptr) AddComment(*sink_, comment);
-    comments_.pop_front();
+  }
+  if (comments_head_ == comments_.size()) {
+    comments_.clear();
+    comments_head_ = 0;
   }
 }
 

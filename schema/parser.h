@@ -138,7 +138,8 @@ class Parser {
   std::uint32_t comments_before_[kLook] = {};
   int head_ = 0;
   int looked_ = 0;
-  std::deque<Token> comments_;
+  std::vector<Token> comments_;  // waiting comments from comments_head_ on
+  std::size_t comments_head_ = 0;
   const char* last_end_ = nullptr;  // end of the last significant token taken
   bool after_semicolon_ = false;    // the last token passed is a ";"
   std::uint32_t previous_end_line_ = 0;  // last line of the last token passed
