@@ -332,7 +332,88 @@ void Collect(ToolReport& report, const std::regex& line_re) {
   }
 }
 
+std::string Underscored(std::string_view name, bool keep_last_dot) {
+  std::string out(name);
+  const std::size_t last = keep_last_dot ? out.rfind('.') : std::string::npos;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '.' && i != last) out[i] = '_';
+  }
+  return out;
+}
+
+// `line` is prefix + middle + suffix, middle holding no space.
+bool Split(std::string_view line, std::string_view prefix, std::string_view suffix, std::string_view& middle) {
+  if (!line.starts_with(prefix) || !line.ends_with(suffix) || line.size() < prefix.size() + suffix.size()) {
+    return false;
+  }
+  middle = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+  return !middle.empty() && middle.find(' ') == std::string_view::npos;
+}
+
+std::string RepairLine(Lang lang, std::string_view line, bool first) {
+  std::string_view mid;
+  switch (lang) {
+    case Lang::Java: {
+      if (Split(line, " class ", " {", mid)) return " class " + Underscored(mid, false) + " {";
+      if (line.starts_with(" //[")) {
+        std::string out(line);
+        std::erase(out, '\r');
+        std::replace(out.begin(), out.end(), '\\', '/');
+        return out;
+      }
+      if (Split(line, "  ", "),", mid)) {
+        const std::size_t open = mid.find('(');
+        if (open == std::string_view::npos) break;
+        std::string number(mid.substr(open + 1));
+        const long long n = std::stoll(number);  // the parser keeps it within 64 bits
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) {
+          number = "0";
+        }
+        return "  " + Underscored(mid.substr(0, open), false) + "(" + number + "),";
+      }
+      break;
+    }
+    case Lang::Go: {
+      if (first && line.starts_with("package ")) return "package " + Underscored(line.substr(8), false);
+      if (Split(line, " type ", " struct {", mid)) return " type " + Underscored(mid, false) + " struct {";
+      const std::size_t star = line.find("   *");
+      if (line.starts_with("  ") && star != std::string_view::npos) {
+        return std::string(line.substr(0, star + 4)) + Underscored(line.substr(star + 4), true);
+      }
+      const std::size_t sp = line.find(' ', 2);
+      if (line.starts_with("  ") && sp != std::string_view::npos && line.find(" = ") != std::string_view::npos) {
+        return "  " + Underscored(line.substr(2, sp - 2), false) + std::string(line.substr(sp));
+      }
+      break;
+    }
+    case Lang::Ts: {
+      if (Split(line, " export class ", "{", mid)) return " export class " + Underscored(mid, false) + "{";
+      const std::size_t eq = line.find(" = ");
+      if (line.starts_with("  ") && eq != std::string_view::npos) {
+        return "  " + Underscored(line.substr(2, eq - 2), false) + std::string(line.substr(eq));
+      }
+      break;
+    }
+  }
+  return std::string(line);
+}
+
 }  // namespace
+
+std::string Repair(Lang lang, std::string_view text) {
+  std::string out;
+  bool first = true;
+  while (!text.empty()) {
+    const std::size_t eol = text.find('\n');
+    const std::string_view line = text.substr(0, eol);
+    out += RepairLine(lang, line, first);
+    if (eol == std::string_view::npos) break;
+    out += '\n';
+    text.remove_prefix(eol + 1);
+    first = false;
+  }
+  return out;
+}
 
 Verdict Judge(const schema::File& file, Lang lang) { return Judging(lang).Run(file); }
 

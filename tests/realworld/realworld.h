@@ -102,4 +102,10 @@ std::string InstallHint(Lang lang);
 // Syntax errors only: javac's parser, gofmt -e, and tsc's TS1xxx diagnostics.
 ToolReport CheckSyntax(Lang lang, const fs::path& dir);
 
+// The generated text with each construct that a Cause names rewritten into
+// valid code (dots of a dotted name as underscores, a too large enum number as
+// 0, a carriage return or backslash of a Java comment dropped), the rest as it
+// is, so that the tools can still judge everything else of such a file.
+std::string Repair(Lang lang, std::string_view text);
+
 }  // namespace realworld

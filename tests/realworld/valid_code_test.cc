@@ -8,9 +8,9 @@
 // itself (a Go package clause written with the schema's dotted package name,
 // a class named after a qualified extended type, ...). Those are counted by
 // cause, and the tool must reject each of them: a file it accepts means the
-// cause was misjudged. A Go file whose only such cause is its dotted package
-// is checked again with the package clause's dots written as underscores, so
-// that the rest of it is still checked.
+// cause was misjudged. Each is then checked again with just those constructs
+// rewritten (the dots of a Go package clause as underscores, and so on), and
+// must pass, so that everything else in it is checked too.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -129,12 +129,12 @@ TEST_P(GeneratedCode, PassesTheLanguageTools) {
 
   // Sorted into three folders, one tool run each.
   const fs::path valid = scratch.path() / "must_be_valid";
-  const fs::path repaired = scratch.path() / "package_repaired";
+  const fs::path rewritten = scratch.path() / "rewritten";
   const fs::path excused = scratch.path() / "format_caused";
-  for (const fs::path& d : {valid, repaired, excused}) fs::create_directories(d);
+  for (const fs::path& d : {valid, rewritten, excused}) fs::create_directories(d);
   std::map<std::string, const Judged*> by_file;
   std::map<Cause, int> cause_count;
-  int valid_count = 0, repaired_count = 0, excused_count = 0, repeated_names = 0;
+  int valid_count = 0, excused_count = 0, repeated_names = 0;
   for (const Judged& j : qualifying) {
     if (j.verdict.repeated_type_name) ++repeated_names;
     const std::string name = j.schema.Stem() + lang.ext;
@@ -149,19 +149,10 @@ TEST_P(GeneratedCode, PassesTheLanguageTools) {
     if (causes.empty()) {
       fs::copy_file(out, valid / name);
       ++valid_count;
-    } else if (causes == std::vector<Cause>{Cause::DottedPackage}) {
-      std::string text = e2e::ReadFile(out);
-      const std::size_t eol = text.find('\n');
-      for (std::size_t i = 0; i < eol; ++i) {
-        if (text[i] == '.') text[i] = '_';
-      }
-      e2e::WriteFile(repaired / name, text);
-      ++repaired_count;
-      fs::copy_file(out, excused / name);
-      ++excused_count;
     } else {
       fs::copy_file(out, excused / name);
       ++excused_count;
+      e2e::WriteFile(rewritten / name, Repair(lang.lang, e2e::ReadFile(out)));
     }
   }
 
@@ -180,8 +171,8 @@ TEST_P(GeneratedCode, PassesTheLanguageTools) {
     EXPECT_EQ(r.errors.size(), 0u) << "files with syntax errors in " << what;
   };
   if (valid_count > 0) report_errors(CheckSyntax(lang.lang, valid), "output that must be valid");
-  if (repaired_count > 0) {
-    report_errors(CheckSyntax(lang.lang, repaired), "output with its package clause repaired");
+  if (excused_count > 0) {
+    report_errors(CheckSyntax(lang.lang, rewritten), "output with the format's invalid constructs rewritten");
   }
   // The tool must reject what the format makes invalid, and a file that is
   // broken on purpose, so that a tool run whose errors go unread cannot pass.
@@ -210,8 +201,8 @@ TEST_P(GeneratedCode, PassesTheLanguageTools) {
   for (const auto& [e, n] : excluded) {
     summary << "  not qualifying, " << Describe(e) << ": " << n << " (e.g. " << excluded_example[e] << ")\n";
   }
-  summary << "  must be valid: " << valid_count << " (and " << repaired_count
-          << " with the package clause repaired), with syntax errors: " << invalid_count << "\n";
+  summary << "  must be valid: " << valid_count << ", and " << excused_count
+          << " with the format's invalid constructs rewritten; with syntax errors: " << invalid_count << "\n";
   summary << "  of the qualifying, declaring two types of one name (semantic only): " << repeated_names << "\n";
   summary << "  invalid by the format: " << excused_count << ", rejected by the tool: " << rejected << "\n";
   for (const auto& [c, n] : cause_count) summary << "    " << Describe(c) << ": " << n << "\n";
