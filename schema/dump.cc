@@ -80,24 +80,42 @@ void DumpNode(std::string& out, const Node& n, int depth, bool positions) {
 
 const char* KindName(Kind kind) {
   switch (kind) {
-    case Kind::Syntax: return "Syntax";
-    case Kind::Edition: return "Edition";
-    case Kind::Package: return "Package";
-    case Kind::Import: return "Import";
-    case Kind::Option: return "Option";
-    case Kind::Message: return "Message";
-    case Kind::Extend: return "Extend";
-    case Kind::Enum: return "Enum";
-    case Kind::EnumValue: return "EnumValue";
-    case Kind::Field: return "Field";
-    case Kind::MapField: return "MapField";
-    case Kind::Oneof: return "Oneof";
-    case Kind::Group: return "Group";
-    case Kind::ExtensionRange: return "ExtensionRange";
-    case Kind::Reserved: return "Reserved";
-    case Kind::Service: return "Service";
-    case Kind::Rpc: return "Rpc";
-    case Kind::Comment: return "Comment";
+    case Kind::Syntax:
+      return "Syntax";
+    case Kind::Edition:
+      return "Edition";
+    case Kind::Package:
+      return "Package";
+    case Kind::Import:
+      return "Import";
+    case Kind::Option:
+      return "Option";
+    case Kind::Message:
+      return "Message";
+    case Kind::Extend:
+      return "Extend";
+    case Kind::Enum:
+      return "Enum";
+    case Kind::EnumValue:
+      return "EnumValue";
+    case Kind::Field:
+      return "Field";
+    case Kind::MapField:
+      return "MapField";
+    case Kind::Oneof:
+      return "Oneof";
+    case Kind::Group:
+      return "Group";
+    case Kind::ExtensionRange:
+      return "ExtensionRange";
+    case Kind::Reserved:
+      return "Reserved";
+    case Kind::Service:
+      return "Service";
+    case Kind::Rpc:
+      return "Rpc";
+    case Kind::Comment:
+      return "Comment";
   }
   return "?";
 }

@@ -238,13 +238,30 @@ Token Lexer::LexString(const char* s, std::uint32_t col) {
       int need = 0;  // hex digits an escape must have
       int allow = 0;
       switch (e) {
-        case 'a': case 'b': case 'f': case 'n': case 'r': case 't': case 'v':
-        case '\\': case '\'': case '"': case '?':
+        case 'a':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+        case 'v':
+        case '\\':
+        case '\'':
+        case '"':
+        case '?':
           ++q;
           break;
-        case 'x': case 'X': need = 1; allow = 2; break;
-        case 'u': need = allow = 4; break;
-        case 'U': need = allow = 8; break;
+        case 'x':
+        case 'X':
+          need = 1;
+          allow = 2;
+          break;
+        case 'u':
+          need = allow = 4;
+          break;
+        case 'U':
+          need = allow = 8;
+          break;
         default:
           if (e >= '0' && e <= '7') {
             ++q;

@@ -11,9 +11,7 @@ constexpr std::string_view kMessageElement =
     "message element {comment|option|field|message|enum|oneof|map|group|reserved|extensions|"
     "extend} or \"}\"";
 
-bool IsLabel(const Token& t) {
-  return t.Is("optional") || t.Is("required") || t.Is("repeated");
-}
+bool IsLabel(const Token& t) { return t.Is("optional") || t.Is("required") || t.Is("repeated"); }
 
 }  // namespace
 

@@ -8,31 +8,23 @@
 namespace schema {
 
 void Parser::Pieces::Add(std::string_view token) {
-  if (begin_ == nullptr && !joined_) {
-    begin_ = token.data();
-    end_ = token.data() + token.size();
-    return;
+  if (!joined && begin == nullptr) {
+    begin = token.data();
+    end = token.data() + token.size();
+  } else if (!joined && token.data() == end) {
+    end += token.size();
+  } else {
+    if (!joined) text.assign(begin, end);
+    joined = true;
+    text += token;
   }
-  if (!joined_ && token.data() == end_) {
-    end_ += token.size();
-    return;
-  }
-  AddOwned(token);
-}
-
-void Parser::Pieces::AddOwned(std::string_view text) {
-  if (!joined_) {
-    if (begin_ != nullptr) text_.assign(begin_, end_);
-    joined_ = true;
-  }
-  text_ += text;
 }
 
 std::string_view Parser::Finish(Pieces& pieces) {
-  if (!pieces.joined_) {
-    return std::string_view(pieces.begin_, static_cast<std::size_t>(pieces.end_ - pieces.begin_));
+  if (!pieces.joined) {
+    return std::string_view(pieces.begin, static_cast<std::size_t>(pieces.end - pieces.begin));
   }
-  return Keep(std::move(pieces.text_));
+  return Keep(std::move(pieces.text));
 }
 
 std::string_view Parser::Keep(std::string text) {

@@ -68,7 +68,8 @@ void Parser::AddComment(Elements& out, const Token& comment) {
   std::string_view text = comment.text;
   if (!block) {
     std::size_t start = text.find_first_not_of('/');
-    run->comment.push_back(start == std::string_view::npos ? std::string_view() : text.substr(start));
+    run->comment.push_back(start == std::string_view::npos ? std::string_view()
+                                                           : text.substr(start));
     return;
   }
   std::size_t start = text.find_first_not_of("/*");

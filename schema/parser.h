@@ -35,7 +35,8 @@ class Parser {
  private:
   using Elements = std::vector<Node>;
 
-  // Tokens. Comments never reach the rules: they are filed as they are passed.
+  // Tokens. Comments never reach the rules: they are filed where sink_ says
+  // when Next() passes them. Peek looks at most kLook - 1 tokens ahead.
   const Token& Peek(int ahead = 0) {
     while (looked_ <= ahead) Fill();
     return look_[(head_ + ahead) & (kLook - 1)];
@@ -97,23 +98,18 @@ class Parser {
   bool IsFieldAhead();
   bool IsVisibility();
 
-  // Pieces.
-  // Collects the tokens of a name. The result is a view into the source when
-  // they are contiguous, otherwise a joined copy kept in the file's texts.
-  class Pieces {
-   public:
+  // Names, values and numbers.
+  // The tokens of a name, joined without what lies between them. Finish gives
+  // a view into the source when they are contiguous, otherwise a kept copy.
+  struct Pieces {
     void Add(std::string_view token);
-    void AddOwned(std::string_view text);  // not a view into the source
-
-   private:
-    friend class Parser;
-    const char* begin_ = nullptr;
-    const char* end_ = nullptr;
-    bool joined_ = false;
-    std::string text_;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool joined = false;
+    std::string text;
   };
   std::string_view Finish(Pieces& pieces);
-  std::string_view Keep(std::string text);
+  std::string_view Keep(std::string text);  // stored once in file_.texts
   std::string_view ParseDottedName(Token first, std::string_view expected);
   void AddTypeName(Pieces& out, const Token* first, std::string_view expected);
   std::string_view ParseTypeName(std::string_view expected);
@@ -140,12 +136,12 @@ class Parser {
   int looked_ = 0;
   std::vector<Token> comments_;  // waiting comments from comments_head_ on
   std::size_t comments_head_ = 0;
-  const char* last_end_ = nullptr;  // end of the last significant token taken
-  bool after_semicolon_ = false;    // the last token passed is a ";"
+  const char* last_end_ = nullptr;       // end of the last significant token taken
+  bool after_semicolon_ = false;         // the last token passed is a ";"
   std::uint32_t previous_end_line_ = 0;  // last line of the last token passed
-  Elements* sink_ = nullptr;  // where comments passed now go; null drops them
+  Elements* sink_ = nullptr;             // where comments passed now go; null drops them
   int depth_ = 0;
-  std::deque<Elements> bodies_;  // scratch lists, one per nesting level
+  std::deque<Elements> bodies_;                // scratch lists, one per nesting level
   std::unordered_set<std::string_view> kept_;  // the distinct texts in file_.texts
 };
 

@@ -14,8 +14,9 @@ enum class Kind : std::uint8_t {
   Syntax,          // syntax = "proto3";       name: the quoted value
   Edition,         // edition = "2023";        name: the quoted value
   Package,         // package a.b;             name: dotted name, white space removed
-  Import,          // import [public|weak|option] "x.proto";  name: the path
+  Import,          // import [public|weak|option] "x.proto";  name: the path; type: the modifier
   Option,          // option x = v; also a bracket option of an enum value.  name: option name
+                   //   (white space removed); type: the value as written
   Message,         // name; children
   Extend,          // extend T { ... }         name: T as written (white space removed); children
   Enum,            // name; leading comment; children
@@ -24,10 +25,10 @@ enum class Kind : std::uint8_t {
   MapField,        // map<K, V> name = n;      name, type: the "map<K,V>" text
   Oneof,           // name; children: fields, groups, options, comments
   Group,           // proto2 group: name; children (its body)
-  ExtensionRange,  // extensions 1 to max;
-  Reserved,        // reserved 1, 2 to 5, "x";
+  ExtensionRange,  // extensions 1 to max;      name: the ranges as written
+  Reserved,        // reserved 1, 2 to 5, "x";  name: the ranges and names as written
   Service,         // name; children: rpcs, options, comments
-  Rpc,             // name; children: options of its body
+  Rpc,             // name; type: "(A) returns (B)" as written; children: options of its body
   Comment,         // a comment run: line, last_line, comment lines
 };
 
@@ -41,7 +42,7 @@ struct Node {
   std::uint32_t column = 0;  // 1-based column (in code points) of that token
   std::uint32_t last_line = 0;  // Comment: the last source line the run spans
   std::string_view name;
-  std::string_view type;      // Field, MapField: the type text
+  std::string_view type;      // Field, MapField: the type text (Import, Option, Rpc: see Kind)
   std::int64_t number = 0;    // EnumValue, Field, MapField, Group: the number
   std::vector<std::string_view> comment;  // Comment: its lines; others: leading comment lines
   std::vector<Node> children;

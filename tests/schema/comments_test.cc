@@ -31,10 +31,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, Comments, testing::ValuesIn(kLines), NameOf<Case
 const Case kRuns[] = {
     {"AdjacentLineCommentsJoin", "// a\n  // b\n// c", "Comment 1-3 [\" a\", \" b\", \" c\"]\n"},
     {"BlankLineSplits", "// a\n\n// b", "Comment 1-1 [\" a\"]\nComment 3-3 [\" b\"]\n"},
-    {"BlockBelowLineCommentsJoinsThenNothingMore",
-     "// a\n/* b\n c */\n// d",
+    {"BlockBelowLineCommentsJoinsThenNothingMore", "// a\n/* b\n c */\n// d",
      "Comment 1-3 block [\" a\", \" b\", \" c \"]\nComment 4-4 [\" d\"]\n"},
-    {"NothingJoinsABlockRun", "/* a */\n// b", "Comment 1-1 block [\" a \"]\nComment 2-2 [\" b\"]\n"},
+    {"NothingJoinsABlockRun", "/* a */\n// b",
+     "Comment 1-1 block [\" a \"]\nComment 2-2 [\" b\"]\n"},
     {"TwoBlocksOnOneLine", "/* a */ /* b */",
      "Comment 1-1 block [\" a \"]\nComment 1-1 block [\" b \"]\n"},
     {"StatementBetweenSplits", "// a\npackage p;\n// b",
@@ -45,21 +45,21 @@ const Case kRuns[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, Comments, testing::ValuesIn(kRuns), NameOf<Case>);
 
 const Case kLeading[] = {
-    {"DirectlyAbove", "// Colour\nenum E { R = 0; }", "Enum E //[\" Colour\"]\n  EnumValue R = 0\n"},
+    {"DirectlyAbove", "// Colour\nenum E { R = 0; }",
+     "Enum E //[\" Colour\"]\n  EnumValue R = 0\n"},
     {"RunDirectlyAbove", "// a\n// b\nenum E {}", "Enum E //[\" a\", \" b\"]\n"},
     {"BlankLineDetaches", "// a\n\nenum E {}", "Comment 1-1 [\" a\"]\nEnum E\n"},
     {"StatementBetweenDetaches", "// a\noption x = 1;\nenum E {}",
      "Option x = 1 //[\" a\"]\nEnum E\n"},
     {"BlockEndingOnTheKeywordLine", "/* a\n b */ enum E {}", "Enum E //[\" a\", \" b \"]\n"},
-    {"LineRunWithBlockOnTheKeywordLine", "// a\n/* b */ enum E {}",
-     "Enum E //[\" a\", \" b \"]\n"},
-    {"BlockWholeLinesAbove", "/**\n * Doc\n */\nenum E {}",
-     "Enum E //[\"\", \" * Doc\", \" \"]\n"},
+    {"LineRunWithBlockOnTheKeywordLine", "// a\n/* b */ enum E {}", "Enum E //[\" a\", \" b \"]\n"},
+    {"BlockWholeLinesAbove", "/**\n * Doc\n */\nenum E {}", "Enum E //[\"\", \" * Doc\", \" \"]\n"},
     {"SameLineBeforeKeywordStaysAlone", "/* a */ enum E {}",
      "Comment 1-1 block [\" a \"]\nEnum E\n"},
     {"BetweenNameAndBraceBelongsToTheEnum", "enum E // a\n{\n\n  A = 0; }",
      "Enum E\n  Comment 1-1 [\" a\"]\n  EnumValue A = 0\n"},
-    {"AfterKeywordBelongsToTheEnum", "enum /* a */ E {}", "Enum E\n  Comment 1-1 block [\" a \"]\n"},
+    {"AfterKeywordBelongsToTheEnum", "enum /* a */ E {}",
+     "Enum E\n  Comment 1-1 block [\" a \"]\n"},
     {"InsideBodyStandsAlone", "enum E {\n  // a\n\n  A = 0;\n  // b\n}",
      "Enum E\n  Comment 2-2 [\" a\"]\n  EnumValue A = 0\n  Comment 5-5 [\" b\"]\n"},
     {"AfterSemicolonGoesWithTheStatement", "option x = 1; // t\nenum E {}",
@@ -76,13 +76,15 @@ const Case kLeading[] = {
     {"AfterOpeningBraceIsAChild", "message A { // c\n}", "Message A\n  Comment 1-1 [\" c\"]\n"},
     {"EveryDeclarationTakesOne",
      "// s\nsyntax = \"proto3\";\n// m\nmessage M {\n  // f\n  int32 f = 1;\n  // o\n  oneof o {\n"
-     "    // g\n    string g = 2;\n  }\n  // mf\n  map<int32, int32> mf = 3;\n}\n// v\nservice S {\n"
+     "    // g\n    string g = 2;\n  }\n  // mf\n  map<int32, int32> mf = 3;\n}\n// v\nservice S "
+     "{\n"
      "  // r\n  rpc R (A) returns (B);\n}\nenum E {\n  // a\n  A = 0;\n}",
      "Syntax proto3 //[\" s\"]\nMessage M //[\" m\"]\n  Field int32 f = 1 //[\" f\"]\n"
      "  Oneof o //[\" o\"]\n    Field string g = 2 //[\" g\"]\n"
      "  MapField map<int32,int32> mf = 3 //[\" mf\"]\nService S //[\" v\"]\n"
      "  Rpc R (A) returns (B) //[\" r\"]\nEnum E\n  EnumValue A = 0 //[\" a\"]\n"},
-    {"InsideStatementDropped", "message M { int32 /* a */ f\n // b\n = 1 [ /* c */ deprecated = true]; }",
+    {"InsideStatementDropped",
+     "message M { int32 /* a */ f\n // b\n = 1 [ /* c */ deprecated = true]; }",
      "Message M\n  Field int32 f = 1\n"},
     {"LabelLineCounts", "message M {\n  // doc\n  repeated\n  int32 f = 1;\n}",
      "Message M\n  Field int32 f = 1 //[\" doc\"]\n"},

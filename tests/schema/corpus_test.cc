@@ -40,7 +40,8 @@ bool Word(std::string_view& line, std::string_view word) {
 
 bool NameThenBrace(std::string_view line) {
   std::size_t n = 0;
-  while (n < line.size() && (std::isalnum(static_cast<unsigned char>(line[n])) || line[n] == '_')) ++n;
+  while (n < line.size() && (std::isalnum(static_cast<unsigned char>(line[n])) || line[n] == '_'))
+    ++n;
   if (n == 0) return false;
   line.remove_prefix(n);
   while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);

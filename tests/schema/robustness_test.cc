@@ -82,7 +82,10 @@ const Stress kStress[] = {
     {"ManyStatementsAndComments",
      [] { return Repeat("// c\nmessage M { int32 a = 1; /* b */ }\n\n", 100'000); }, ""},
     {"LongLineOfManyTokens",
-     [] { return "message M {" + Repeat("int32 a = 1; // x\n", 1) + Repeat("int32 b = 2; ", 200'000) + "}"; },
+     [] {
+       return "message M {" + Repeat("int32 a = 1; // x\n", 1) + Repeat("int32 b = 2; ", 200'000) +
+              "}";
+     },
      ""},
     {"MillionAdjacentLineComments", [] { return Repeat("//\n", 1'000'000); }, ""},
 };

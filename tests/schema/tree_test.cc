@@ -21,7 +21,8 @@ const Case kStatements[] = {
      "Syntax proto2\nPackage com.shop.api\nImport a.proto\nImport public b.proto\n"
      "Import weak c.proto\nOption java_package = \"x.y\"\n"},
     {"Editions",
-     "edition = \"2023\";\nimport option \"f.proto\";\nexport message M { local enum E { A = 0; } }\n"
+     "edition = \"2023\";\nimport option \"f.proto\";\nexport message M { local enum E { A = 0; } "
+     "}\n"
      "local enum F { B = 0; }\nmessage R { reserved foo, bar; reserved \"x\", 'y'; }",
      "Edition 2023\nImport option f.proto\nMessage M\n  Enum E\n    EnumValue A = 0\n"
      "Enum F\n  EnumValue B = 0\nMessage R\n  Reserved foo, bar\n  Reserved \"x\", 'y'\n"},
@@ -68,7 +69,8 @@ const Case kMessages[] = {
      "  Extend .base.Opts\n    Field int32 ext = 100\n  Option deprecated = true\n"
      "  Reserved 2, 15, 9 to 11, 40 to max\n  ExtensionRange 100 to 199, 500 to max\n"},
     {"ExtendNamedAsWritten",
-     "extend google . protobuf.\n  FieldOptions { optional int32 a = 5000; repeated Foo b = 5001; }\n"
+     "extend google . protobuf.\n  FieldOptions { optional int32 a = 5000; repeated Foo b = 5001; "
+     "}\n"
      "extend .x.Y { }",
      "Extend google.protobuf.FieldOptions\n  Field int32 a = 5000\n  Field Foo b = 5001\n"
      "Extend .x.Y\n"},
@@ -81,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, Tree, testing::ValuesIn(kMessages), NameOf<Ca
 
 const Case kEnums[] = {
     {"ValuesWithOptionsAndReserved",
-     "enum E {\n  option allow_alias = true;\n  A = 0;\n  B = 1 [deprecated = true, (x.y).z = \"w\"];\n"
+     "enum E {\n  option allow_alias = true;\n  A = 0;\n  B = 1 [deprecated = true, (x.y).z = "
+     "\"w\"];\n"
      "  reserved 2, 5 to 9, -3 to -1;\n  reserved \"C\";\n  option = 3;\n  reserved = 4;\n}",
      "Enum E\n  Option allow_alias = true\n  EnumValue A = 0\n  EnumValue B = 1\n"
      "    Option deprecated = true\n    Option (x.y).z = \"w\"\n  Reserved 2, 5 to 9, -3 to -1\n"
@@ -154,8 +157,7 @@ const Case kOptions[] = {
      "Option a = IDENT\nOption b = full.ident.Name\nOption c = -12\nOption d = +3.5e-2\n"
      "Option e = -inf\nOption f = nan\nOption g = 'it\\'s' \"\\x41\\101\\n\"\nOption h = 0x1F\n"
      "Option i = .5\nOption j = true\n"},
-    {"CustomOptionNames",
-     "option (a.b).c.(d) = 1;\noption ( .x . y ) = 2;\noption (z) .w = 3;",
+    {"CustomOptionNames", "option (a.b).c.(d) = 1;\noption ( .x . y ) = 2;\noption (z) .w = 3;",
      "Option (a.b).c.(d) = 1\nOption (.x.y) = 2\nOption (z).w = 3\n"},
     {"AggregateValues",
      "option (http) = { get: \"/v1/{name=*}\" additional_bindings { post: \"/x\" body: \"*\" } };\n"
@@ -174,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Options, Tree, testing::ValuesIn(kOptions), NameOf<Case
 
 const Case kServices[] = {
     {"RpcForms",
-     "service S {\n  rpc A (Req) returns (Resp);\n  rpc B (stream .p.Req) returns (stream Resp) {}\n"
+     "service S {\n  rpc A (Req) returns (Resp);\n  rpc B (stream .p.Req) returns (stream Resp) "
+     "{}\n"
      "  rpc C(stream) returns(stream);\n}",
      "Service S\n  Rpc A (Req) returns (Resp)\n  Rpc B (stream .p.Req) returns (stream Resp)\n"
      "  Rpc C (stream) returns(stream)\n"},
@@ -182,9 +185,10 @@ const Case kServices[] = {
 INSTANTIATE_TEST_SUITE_P(Services, Tree, testing::ValuesIn(kServices), NameOf<Case>);
 
 TEST(Tree, PositionsCountCodePoints) {
-  EXPECT_EQ(DumpOf("/* \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80 */ message A {\n\tint32 b = 1; }", true),
-            "1:1 Comment 1-1 block [\" \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80 \"]\n"
-            "1:11 Message A\n2:2   Field int32 b = 1\n");
+  EXPECT_EQ(
+      DumpOf("/* \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80 */ message A {\n\tint32 b = 1; }", true),
+      "1:1 Comment 1-1 block [\" \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80 \"]\n"
+      "1:11 Message A\n2:2   Field int32 b = 1\n");
 }
 
 TEST(Tree, NamesAreViewsIntoTheSourceUnlessRebuilt) {
@@ -215,12 +219,12 @@ TEST(Walk, PreOrderSourceOrderEveryHandlerInTurn) {
   };
   schema::Walk(*r.file, handlers);
   const std::vector<std::string> want = {
-      "1 Package",   "2 p",     "1 Comment", "2 ",     "1 Message", "2 Outer", "1 Enum",
-      "2 Kind",      "1 EnumValue", "2 K",   "1 Option", "2 (o)",   "1 Message", "2 Inner",
-      "1 Oneof",     "2 u",     "1 Field",   "2 a",    "1 Group",  "2 G",     "1 Message",
-      "2 InG",       "1 Extend", "2 Outer",  "1 Field", "2 e",     "1 Service", "2 S",
-      "1 Rpc",       "2 R",     "1 Option",  "2 x",    "1 Enum",   "2 Last",  "1 EnumValue",
-      "2 L"};
+      "1 Package", "2 p",     "1 Comment",   "2 ",     "1 Message",   "2 Outer",
+      "1 Enum",    "2 Kind",  "1 EnumValue", "2 K",    "1 Option",    "2 (o)",
+      "1 Message", "2 Inner", "1 Oneof",     "2 u",    "1 Field",     "2 a",
+      "1 Group",   "2 G",     "1 Message",   "2 InG",  "1 Extend",    "2 Outer",
+      "1 Field",   "2 e",     "1 Service",   "2 S",    "1 Rpc",       "2 R",
+      "1 Option",  "2 x",     "1 Enum",      "2 Last", "1 EnumValue", "2 L"};
   EXPECT_EQ(seen, want);
 }
 
