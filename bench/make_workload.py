@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""Makes the input folders of the benchmark.
+
+  make_workload.py corpus CORPUS_DIR OUT_DIR [--linkable LIST]
+      Copies every .proto file under CORPUS_DIR into the flat folder OUT_DIR,
+      named after its path ("a/b/c.proto" becomes "a__b__c.proto"). Imports of
+      files that are in the corpus are rewritten to the flat names, so that
+      protoc can compile a flat copy with one -I. With --linkable, only the
+      files named in LIST (paths relative to CORPUS_DIR) are copied.
+
+  make_workload.py synthetic OUT_DIR [--files N] [--size BYTES] [--seed S]
+      Writes N self-contained schemas of about BYTES each (default 2,000 of
+      20 KB): comments, enums, messages with scalar, message, repeated, map and
+      oneof fields, nested types and a service, all types defined in the file,
+      so that protoc compiles them without imports.
+
+  make_workload.py linkable CORPUS_DIR OUT_LIST
+      Finds the corpus files that protoc compiles together in one run: first
+      each file alone, with the corpus folders as import roots (a file whose
+      imports are not in the corpus fails), then all survivors at once in a
+      flat copy, dropping the files protoc names in errors (symbols defined
+      twice across files) until the run succeeds. The result is closed under
+      imports. Writes the paths, relative to CORPUS_DIR, one a line.
+"""
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# Folders of the corpus that imports are written relative to.
+ROOTS = ["protobuf/src", "googleapis", "data-plane-api", "xds", "protobuf"]
+
+IMPORT = re.compile(r'^(\s*import\s+(?:public\s+|weak\s+)?)"([^"]+)"', re.M)
+
+
+def flat_name(rel):
+    return rel.replace("/", "__")
+
+
+def corpus(args):
+    files = all_protos(args.corpus)
+    # Import path -> flat name, the first root that holds it winning.
+    by_import = {}
+    for root in ROOTS:
+        prefix = root + "/"
+        for rel in files:
+            if rel.startswith(prefix):
+                by_import.setdefault(rel[len(prefix):], flat_name(rel))
+    chosen = files
+    if args.linkable:
+        with open(args.linkable) as f:
+            wanted = {line.strip() for line in f if line.strip()}
+        chosen = [rel for rel in files if rel in wanted]
+    os.makedirs(args.out, exist_ok=True)
+    total = 0
+    for rel in chosen:
+        with open(os.path.join(args.corpus, rel), "rb") as f:
+            data = f.read()
+        text = data.decode("utf-8", errors="surrogateescape")
+        text = IMPORT.sub(lambda m: '%s"%s"' % (m.group(1), by_import.get(m.group(2), m.group(2))), text)
+        out = text.encode("utf-8", errors="surrogateescape")
+        with open(os.path.join(args.out, flat_name(rel)), "wb") as f:
+            f.write(out)
+        total += len(out)
+    if not getattr(args, "quiet", False):
+        print("%d files, %.1f MB in %s" % (len(chosen), total / 1e6, args.out))
+
+
+SCALARS = ["int32", "int64", "uint32", "uint64", "sint32", "sint64", "bool", "string", "bytes", "double",
+           "float", "fixed32", "fixed64"]
+WORDS = ("order item price customer address street city country account balance ledger invoice "
+         "payment refund shipment parcel carrier route stock warehouse supplier product variant colour size "
+         "weight height width discount coupon cart session token user profile avatar badge level quest reward "
+         "guild member rank score match round player team season arena region server status reason note").split()
+
+
+class Schema:
+    """One synthetic schema file; names unique within it."""
+
+    def __init__(self, rng, index):
+        self.rng = rng
+        self.index = index
+        self.used = set()
+        self.messages = []
+        self.enums = []
+        self.out = []
+
+    def name(self, upper=True):
+        while True:
+            parts = [self.rng.choice(WORDS) for _ in range(self.rng.randint(1, 3))]
+            if upper:
+                n = "".join(p.capitalize() for p in parts)
+            else:
+                n = "_".join(parts)
+            n += str(self.rng.randint(0, 999)) if self.rng.random() < 0.3 else ""
+            if n not in self.used:
+                self.used.add(n)
+                return n
+
+    def comment(self, indent):
+        r = self.rng.random()
+        words = " ".join(self.rng.choice(WORDS) for _ in range(self.rng.randint(3, 12)))
+        if r < 0.5:
+            return "%s// %s.\n" % (indent, words.capitalize())
+        if r < 0.7:
+            return "%s// %s,\n%s// and %s.\n" % (indent, words.capitalize(), indent, self.rng.choice(WORDS))
+        if r < 0.85:
+            return "%s/** %s. */\n" % (indent, words.capitalize())
+        return ""
+
+    def enum(self, indent, scope=()):
+        n = self.name()
+        self.enums.append(".".join(scope + (n,)))
+        s = self.comment(indent) + "%senum %s {\n" % (indent, n)
+        prefix = re.sub(r"(?<!^)([A-Z])", r"_\1", n).upper()
+        for i in range(self.rng.randint(2, 8)):
+            opt = " [deprecated = true]" if self.rng.random() < 0.05 else ""
+            s += "%s  %s_%s = %d%s;\n" % (indent, prefix, self.rng.choice(WORDS).upper() + str(i), i, opt)
+        return s + "%s}\n" % indent
+
+    def field_type(self):
+        r = self.rng.random()
+        if r < 0.6 or not (self.messages or self.enums):
+            return self.rng.choice(SCALARS)
+        if r < 0.8 and self.messages:
+            return self.rng.choice(self.messages)
+        if self.enums:
+            return self.rng.choice(self.enums)
+        return self.rng.choice(SCALARS)
+
+    def message(self, indent, depth, scope=()):
+        n = self.name()
+        s = self.comment(indent) + "%smessage %s {\n" % (indent, n)
+        inner = indent + "  "
+        number = 1
+        fields = set()
+
+        def fname():
+            while True:
+                f = self.name(upper=False)
+                if f not in fields:
+                    fields.add(f)
+                    return f
+
+        if depth < 2 and self.rng.random() < 0.3:
+            s += self.enum(inner, scope + (n,))
+        if depth < 2 and self.rng.random() < 0.3:
+            s += self.message(inner, depth + 1, scope + (n,))
+        for _ in range(self.rng.randint(3, 14)):
+            r = self.rng.random()
+            trailing = "  // %s\n" % self.rng.choice(WORDS) if self.rng.random() < 0.2 else "\n"
+            if r < 0.75:
+                label = "repeated " if self.rng.random() < 0.2 else ""
+                s += self.comment(inner) if self.rng.random() < 0.2 else ""
+                s += "%s%s%s %s = %d;%s" % (inner, label, self.field_type(), fname(), number, trailing)
+                number += 1
+            elif r < 0.85:
+                s += "%smap<string, %s> %s = %d;%s" % (inner, self.field_type(), fname(), number, trailing)
+                number += 1
+            else:
+                s += "%soneof %s {\n" % (inner, fname())
+                for _ in range(self.rng.randint(2, 4)):
+                    s += "%s  %s %s = %d;\n" % (inner, self.rng.choice(SCALARS), fname(), number)
+                    number += 1
+                s += "%s}\n" % inner
+        if self.rng.random() < 0.1:
+            s += "%sreserved %d to %d;\n" % (inner, number + 10, number + 20)
+        self.messages.append(".".join(scope + (n,)))
+        return s + "%s}\n" % indent
+
+    def service(self):
+        s = self.comment("") + "service %sService {\n" % self.name()
+        for _ in range(self.rng.randint(2, 6)):
+            a, b = self.rng.choice(self.messages), self.rng.choice(self.messages)
+            s += self.comment("  ")
+            s += "  rpc %s(%s) returns (%s) {\n    option deprecated = false;\n  }\n" % (self.name(), a, b)
+        return s + "}\n"
+
+    def text(self, size):
+        pkg = "synth.%s.p%04d" % (self.rng.choice(WORDS), self.index)
+        s = ("// Synthetic schema %d, made by bench/make_workload.py.\n"
+             "syntax = \"proto3\";\n\npackage %s;\n\noption java_multiple_files = true;\n"
+             "option go_package = \"example.com/synth/p%04d\";\n\n") % (self.index, pkg, self.index)
+        parts = [s]
+        length = len(s)
+        while length < size - 600:
+            part = self.enum("") if self.rng.random() < 0.25 else self.message("", 0)
+            parts.append(part + "\n")
+            length += len(part) + 1
+        parts.append(self.service())
+        return "".join(parts)
+
+
+def synthetic(args):
+    os.makedirs(args.out, exist_ok=True)
+    rng = random.Random(args.seed)
+    total = 0
+    for i in range(args.files):
+        data = Schema(rng, i).text(args.size).encode()
+        with open(os.path.join(args.out, "synth_%04d.proto" % i), "wb") as f:
+            f.write(data)
+        total += len(data)
+    print("%d files, %.1f MB in %s" % (args.files, total / 1e6, args.out))
+
+
+def all_protos(corpus_dir):
+    files = []
+    for top, dirs, names in os.walk(corpus_dir):
+        dirs.sort()
+        for n in sorted(names):
+            if n.endswith(".proto"):
+                files.append(os.path.relpath(os.path.join(top, n), corpus_dir))
+    return files
+
+
+def linkable(args):
+    includes = ["-I" + r for r in ROOTS]
+    alone = []
+    for rel in all_protos(args.corpus):
+        r = subprocess.run(["protoc"] + includes + ["-o", "/dev/null", rel], cwd=args.corpus,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if r.returncode == 0:
+            alone.append(rel)
+    chosen = list(alone)
+    for _ in range(50):
+        work = tempfile.mkdtemp(prefix="linkable-")
+        try:
+            with open(os.path.join(work, "list"), "w") as f:
+                f.write("\n".join(chosen) + "\n")
+            corpus(argparse.Namespace(corpus=args.corpus, out=os.path.join(work, "flat"),
+                                      linkable=os.path.join(work, "list"), quiet=True))
+            names = sorted(os.listdir(os.path.join(work, "flat")))
+            r = subprocess.run(["protoc", "-Iflat", "-o", "/dev/null"] + ["flat/" + n for n in names], cwd=work,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        finally:
+            shutil.rmtree(work)
+        if r.returncode == 0:
+            break
+        bad = set(re.findall(r"^([^:\s]+\.proto)", r.stderr, re.M))
+        before = len(chosen)
+        chosen = [rel for rel in chosen if flat_name(rel) not in bad]
+        if len(chosen) == before:
+            sys.exit("protoc fails on the chosen files and names none of them:\n" + r.stderr[:2000])
+    else:
+        sys.exit("no set of corpus files that protoc compiles together found")
+    with open(args.out, "w") as f:
+        f.write("\n".join(chosen) + "\n")
+    print("%d of the corpus files compile alone, %d together" % (len(alone), len(chosen)))
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = p.add_subparsers(dest="cmd", required=True)
+    c = sub.add_parser("corpus")
+    c.add_argument("corpus")
+    c.add_argument("out")
+    c.add_argument("--linkable")
+    s = sub.add_parser("synthetic")
+    s.add_argument("out")
+    s.add_argument("--files", type=int, default=2000)
+    s.add_argument("--size", type=int, default=20000)
+    s.add_argument("--seed", type=int, default=1)
+    k = sub.add_parser("linkable")
+    k.add_argument("corpus")
+    k.add_argument("out")
+    args = p.parse_args()
+    if args.cmd == "corpus":
+        corpus(args)
+    elif args.cmd == "synthetic":
+        synthetic(args)
+    else:
+        linkable(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
