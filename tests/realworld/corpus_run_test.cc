@@ -24,7 +24,9 @@ std::string RunName(const testing::TestParamInfo<Run>& info) {
   return name;
 }
 
-void PrintTo(const Run& r, std::ostream* os) { *os << LanguageOf(r.lang).program << " on " << r.folder; }
+void PrintTo(const Run& r, std::ostream* os) {
+  *os << LanguageOf(r.lang).program << " on " << r.folder;
+}
 
 class CorpusRun : public testing::TestWithParam<Run> {};
 

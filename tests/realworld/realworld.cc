@@ -16,15 +16,16 @@
 namespace realworld {
 
 const std::vector<std::string>& CorpusFolders() {
-  static const std::vector<std::string> folders = {"protobuf", "googleapis", "data-plane-api", "xds"};
+  static const std::vector<std::string> folders = {"protobuf", "googleapis", "data-plane-api",
+                                                   "xds"};
   return folders;
 }
 
 std::vector<Schema> SchemasBelow(const fs::path& dir, const std::string& prefix) {
   std::vector<Schema> schemas;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(dir, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::error_code regular;
     if (it->path().extension() != ".proto" || !fs::is_regular_file(it->path(), regular)) continue;
     std::string rel = fs::relative(it->path(), dir).generic_string();
@@ -63,24 +64,36 @@ const Language& LanguageOf(Lang lang) {
 
 std::string_view Describe(Exclusion e) {
   switch (e) {
-    case Exclusion::None: return "qualifies";
-    case Exclusion::NoParse: return "does not parse";
-    case Exclusion::NoPackage: return "no package statement";
-    case Exclusion::LeadingDotType: return "type text with a leading dot";
-    case Exclusion::KeywordName: return "keyword of the language used as a name";
+    case Exclusion::None:
+      return "qualifies";
+    case Exclusion::NoParse:
+      return "does not parse";
+    case Exclusion::NoPackage:
+      return "no package statement";
+    case Exclusion::LeadingDotType:
+      return "type text with a leading dot";
+    case Exclusion::KeywordName:
+      return "keyword of the language used as a name";
   }
   return "?";
 }
 
 std::string_view Describe(Cause c) {
   switch (c) {
-    case Cause::DottedPackage: return "dotted package name (package a.b is no Go package clause)";
-    case Cause::DeepQualifiedType: return "type text with two or more dots (*a.b.C is no Go type)";
-    case Cause::DottedExtendName: return "extend block of a qualified type (its class is named a.b.C)";
-    case Cause::DottedEnumValueName: return "enum value name with dots";
-    case Cause::EnumNumberBeyondInt: return "enum number outside Java int (X(4294967295) is too large)";
-    case Cause::CommentLineEnd: return "carriage return in an enum's comment (it ends a Java line comment)";
-    case Cause::CommentEscape: return "\\u in an enum's comment that Java reads as a bad escape or a line end";
+    case Cause::DottedPackage:
+      return "dotted package name (package a.b is no Go package clause)";
+    case Cause::DeepQualifiedType:
+      return "type text with two or more dots (*a.b.C is no Go type)";
+    case Cause::DottedExtendName:
+      return "extend block of a qualified type (its class is named a.b.C)";
+    case Cause::DottedEnumValueName:
+      return "enum value name with dots";
+    case Cause::EnumNumberBeyondInt:
+      return "enum number outside Java int (X(4294967295) is too large)";
+    case Cause::CommentLineEnd:
+      return "carriage return in an enum's comment (it ends a Java line comment)";
+    case Cause::CommentEscape:
+      return "\\u in an enum's comment that Java reads as a bad escape or a line end";
   }
   return "?";
 }
@@ -90,34 +103,42 @@ namespace {
 // Reserved words, and the literals that cannot be names either.
 const std::set<std::string, std::less<>>& Keywords(Lang lang) {
   static const std::set<std::string, std::less<>> java = {
-      "abstract", "assert", "boolean", "break", "byte", "case", "catch", "char", "class", "const",
-      "continue", "default", "do", "double", "else", "enum", "extends", "final", "finally", "float",
-      "for", "goto", "if", "implements", "import", "instanceof", "int", "interface", "long", "native",
-      "new", "package", "private", "protected", "public", "return", "short", "static", "strictfp",
-      "super", "switch", "synchronized", "this", "throw", "throws", "transient", "try", "void",
-      "volatile", "while", "_", "true", "false", "null"};
+      "abstract", "assert", "boolean",    "break",     "byte",       "case",      "catch",
+      "char",     "class",  "const",      "continue",  "default",    "do",        "double",
+      "else",     "enum",   "extends",    "final",     "finally",    "float",     "for",
+      "goto",     "if",     "implements", "import",    "instanceof", "int",       "interface",
+      "long",     "native", "new",        "package",   "private",    "protected", "public",
+      "return",   "short",  "static",     "strictfp",  "super",      "switch",    "synchronized",
+      "this",     "throw",  "throws",     "transient", "try",        "void",      "volatile",
+      "while",    "_",      "true",       "false",     "null"};
   static const std::set<std::string, std::less<>> go = {
-      "break", "case", "chan", "const", "continue", "default", "defer", "else", "fallthrough", "for",
-      "func", "go", "goto", "if", "import", "interface", "map", "package", "range", "return",
-      "select", "struct", "switch", "type", "var"};
+      "break",  "case",        "chan", "const",   "continue", "default", "defer",
+      "else",   "fallthrough", "for",  "func",    "go",       "goto",    "if",
+      "import", "interface",   "map",  "package", "range",    "return",  "select",
+      "struct", "switch",      "type", "var"};
   // Reserved in strict code, which every module is.
   static const std::set<std::string, std::less<>> ts = {
-      "break", "case", "catch", "class", "const", "continue", "debugger", "default", "delete", "do",
-      "else", "enum", "export", "extends", "false", "finally", "for", "function", "if", "import",
-      "in", "instanceof", "new", "null", "return", "super", "switch", "this", "throw", "true", "try",
-      "typeof", "var", "void", "while", "with", "implements", "interface", "let", "package",
-      "private", "protected", "public", "static", "yield", "await"};
+      "break",   "case",      "catch",  "class",  "const",      "continue",   "debugger", "default",
+      "delete",  "do",        "else",   "enum",   "export",     "extends",    "false",    "finally",
+      "for",     "function",  "if",     "import", "in",         "instanceof", "new",      "null",
+      "return",  "super",     "switch", "this",   "throw",      "true",       "try",      "typeof",
+      "var",     "void",      "while",  "with",   "implements", "interface",  "let",      "package",
+      "private", "protected", "public", "static", "yield",      "await"};
   switch (lang) {
-    case Lang::Java: return java;
-    case Lang::Go: return go;
-    case Lang::Ts: return ts;
+    case Lang::Java:
+      return java;
+    case Lang::Go:
+      return go;
+    case Lang::Ts:
+      return ts;
   }
   return java;
 }
 
 // Java's contextual keywords that may not name a type.
 bool RestrictedTypeName(std::string_view name) {
-  return name == "var" || name == "yield" || name == "record" || name == "sealed" || name == "permits";
+  return name == "var" || name == "yield" || name == "record" || name == "sealed" ||
+         name == "permits";
 }
 
 std::vector<std::string_view> Parts(std::string_view dotted) {
@@ -125,7 +146,8 @@ std::vector<std::string_view> Parts(std::string_view dotted) {
   std::size_t start = 0;
   for (;;) {
     std::size_t dot = dotted.find('.', start);
-    parts.push_back(dotted.substr(start, dot == std::string_view::npos ? dotted.npos : dot - start));
+    parts.push_back(
+        dotted.substr(start, dot == std::string_view::npos ? dotted.npos : dot - start));
     if (dot == std::string_view::npos) return parts;
     start = dot + 1;
   }
@@ -169,7 +191,8 @@ class Judging {
 
   // A name the output writes; `type_name` when it names a declared type.
   void Name(std::string_view name, bool type_name) {
-    if (keywords_.contains(name) || (lang_ == Lang::Java && type_name && RestrictedTypeName(name))) {
+    if (keywords_.contains(name) ||
+        (lang_ == Lang::Java && type_name && RestrictedTypeName(name))) {
       Exclude(Exclusion::KeywordName, name);
     }
   }
@@ -243,7 +266,8 @@ class Judging {
         }
         while (u < line.size() && line[u] == 'u') ++u;
         std::string_view hex = line.substr(u, 4);
-        if (hex.size() < 4 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos ||
+        if (hex.size() < 4 ||
+            hex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos ||
             hex == "000a" || hex == "000A" || hex == "000d" || hex == "000D") {
           Add(Cause::CommentEscape);
         }
@@ -315,7 +339,8 @@ std::string OnPath(const std::string& name) {
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
     fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-    if (access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate)) return candidate.string();
+    if (access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate))
+      return candidate.string();
   }
   return "";
 }
@@ -342,8 +367,10 @@ std::string Underscored(std::string_view name, bool keep_last_dot) {
 }
 
 // `line` is prefix + middle + suffix, middle holding no space.
-bool Split(std::string_view line, std::string_view prefix, std::string_view suffix, std::string_view& middle) {
-  if (!line.starts_with(prefix) || !line.ends_with(suffix) || line.size() < prefix.size() + suffix.size()) {
+bool Split(std::string_view line, std::string_view prefix, std::string_view suffix,
+           std::string_view& middle) {
+  if (!line.starts_with(prefix) || !line.ends_with(suffix) ||
+      line.size() < prefix.size() + suffix.size()) {
     return false;
   }
   middle = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
@@ -366,7 +393,8 @@ std::string RepairLine(Lang lang, std::string_view line, bool first) {
         if (open == std::string_view::npos) break;
         std::string number(mid.substr(open + 1));
         const long long n = std::stoll(number);  // the parser keeps it within 64 bits
-        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) {
+        if (n < std::numeric_limits<std::int32_t>::min() ||
+            n > std::numeric_limits<std::int32_t>::max()) {
           number = "0";
         }
         return "  " + Underscored(mid.substr(0, open), false) + "(" + number + "),";
@@ -374,20 +402,24 @@ std::string RepairLine(Lang lang, std::string_view line, bool first) {
       break;
     }
     case Lang::Go: {
-      if (first && line.starts_with("package ")) return "package " + Underscored(line.substr(8), false);
-      if (Split(line, " type ", " struct {", mid)) return " type " + Underscored(mid, false) + " struct {";
+      if (first && line.starts_with("package "))
+        return "package " + Underscored(line.substr(8), false);
+      if (Split(line, " type ", " struct {", mid))
+        return " type " + Underscored(mid, false) + " struct {";
       const std::size_t star = line.find("   *");
       if (line.starts_with("  ") && star != std::string_view::npos) {
         return std::string(line.substr(0, star + 4)) + Underscored(line.substr(star + 4), true);
       }
       const std::size_t sp = line.find(' ', 2);
-      if (line.starts_with("  ") && sp != std::string_view::npos && line.find(" = ") != std::string_view::npos) {
+      if (line.starts_with("  ") && sp != std::string_view::npos &&
+          line.find(" = ") != std::string_view::npos) {
         return "  " + Underscored(line.substr(2, sp - 2), false) + std::string(line.substr(sp));
       }
       break;
     }
     case Lang::Ts: {
-      if (Split(line, " export class ", "{", mid)) return " export class " + Underscored(mid, false) + "{";
+      if (Split(line, " export class ", "{", mid))
+        return " export class " + Underscored(mid, false) + "{";
       const std::size_t eq = line.find(" = ");
       if (line.starts_with("  ") && eq != std::string_view::npos) {
         return "  " + Underscored(line.substr(2, eq - 2), false) + std::string(line.substr(eq));
@@ -430,8 +462,10 @@ std::string Tsc() {
 
 std::string InstallHint(Lang lang) {
   switch (lang) {
-    case Lang::Java: return "javac not found: apt-get install -y default-jdk-headless";
-    case Lang::Go: return "gofmt not found: apt-get install -y golang-go";
+    case Lang::Java:
+      return "javac not found: apt-get install -y default-jdk-headless";
+    case Lang::Go:
+      return "gofmt not found: apt-get install -y golang-go";
     case Lang::Ts:
       return Node().empty() ? "node not found: apt-get install -y nodejs npm, then npm ci in tests/"
                             : "typescript not installed in tests/node_modules: cd tests && npm ci";
@@ -461,7 +495,8 @@ ToolReport CheckSyntax(Lang lang, const fs::path& dir) {
     case Lang::Ts: {
       std::ofstream(dir / "tsconfig.json")
           << R"({"compilerOptions": {"noEmit": true, "noResolve": true, "types": [], "lib": ["es2020"],)"
-          << R"( "skipLibCheck": true, "pretty": false}, "include": ["**/*.ts"]})" << "\n";
+          << R"( "skipLibCheck": true, "pretty": false}, "include": ["**/*.ts"]})"
+          << "\n";
       run = Capture({Node(), Tsc(), "-p", dir});
       // 0: no diagnostics; 1 and 2: diagnostics were reported.
       report.ran = run.status >= 0 && run.status <= 2;

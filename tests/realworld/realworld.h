@@ -85,15 +85,15 @@ Verdict Judge(const schema::File& file, Lang lang);
 // Errors of one run of a language tool over the files below one folder,
 // by file name (the name alone, without folder).
 struct ToolReport {
-  bool ran = false;         // false: the tool did not run or said nothing it could be read from
-  std::string output;       // everything the tool printed
+  bool ran = false;    // false: the tool did not run or said nothing it could be read from
+  std::string output;  // everything the tool printed
   std::map<std::string, std::vector<std::string>> errors;
 };
 
 // Where each tool is looked for; empty when it is missing.
 std::string JavaLauncher();  // java of a JDK that has javac
 std::string Gofmt();
-std::string Tsc();           // tsc of tests/node_modules, run with node
+std::string Tsc();  // tsc of tests/node_modules, run with node
 std::string Node();
 
 // What to run when the tool is missing, for the skip message.

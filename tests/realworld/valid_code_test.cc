@@ -33,9 +33,12 @@ struct Check {
 
 std::string_view SourceName(Source s) {
   switch (s) {
-    case Source::Examples: return "examples";
-    case Source::Golden: return "golden_cases";
-    case Source::Corpus: return "corpus";
+    case Source::Examples:
+      return "examples";
+    case Source::Golden:
+      return "golden_cases";
+    case Source::Corpus:
+      return "corpus";
   }
   return "?";
 }
@@ -56,13 +59,16 @@ std::vector<Schema> SchemasOf(Source source, std::string& skip) {
       add(fs::path(PROTOGEN_SOURCE_DIR) / "examples" / "Protol", "");
       break;
     case Source::Golden:
-      for (const fs::directory_entry& c : fs::directory_iterator(fs::path(PROTOGEN_TESTS_DIR) / "e2e" / "cases")) {
-        if (fs::is_directory(c.path() / "Protol")) add(c.path() / "Protol", c.path().filename().string() + "__");
+      for (const fs::directory_entry& c :
+           fs::directory_iterator(fs::path(PROTOGEN_TESTS_DIR) / "e2e" / "cases")) {
+        if (fs::is_directory(c.path() / "Protol"))
+          add(c.path() / "Protol", c.path().filename().string() + "__");
       }
       break;
     case Source::Corpus:
       if (!fs::is_directory(PROTOGEN_CORPUS_DIR)) {
-        skip = std::string("corpus folder ") + PROTOGEN_CORPUS_DIR + " not found; set PROTOGEN_CORPUS_DIR to use it";
+        skip = std::string("corpus folder ") + PROTOGEN_CORPUS_DIR +
+               " not found; set PROTOGEN_CORPUS_DIR to use it";
       }
       for (const std::string& folder : CorpusFolders()) {
         add(fs::path(PROTOGEN_CORPUS_DIR) / folder, folder + "__");
@@ -74,9 +80,12 @@ std::vector<Schema> SchemasOf(Source source, std::string& skip) {
 
 std::string MissingTool(Lang lang) {
   switch (lang) {
-    case Lang::Java: return JavaLauncher().empty() ? InstallHint(lang) : "";
-    case Lang::Go: return Gofmt().empty() ? InstallHint(lang) : "";
-    case Lang::Ts: return Node().empty() || Tsc().empty() ? InstallHint(lang) : "";
+    case Lang::Java:
+      return JavaLauncher().empty() ? InstallHint(lang) : "";
+    case Lang::Go:
+      return Gofmt().empty() ? InstallHint(lang) : "";
+    case Lang::Ts:
+      return Node().empty() || Tsc().empty() ? InstallHint(lang) : "";
   }
   return "";
 }
@@ -158,7 +167,8 @@ TEST_P(GeneratedCode, PassesTheLanguageTools) {
 
   int invalid_count = 0;
   auto report_errors = [&](const ToolReport& r, const std::string& what) {
-    ASSERT_TRUE(r.ran) << lang.name << " tool did not run on " << what << ":\n" << r.output.substr(0, 4000);
+    ASSERT_TRUE(r.ran) << lang.name << " tool did not run on " << what << ":\n"
+                       << r.output.substr(0, 4000);
     invalid_count += static_cast<int>(r.errors.size());
     int shown = 0;
     for (const auto& [file, errors] : r.errors) {
@@ -166,22 +176,26 @@ TEST_P(GeneratedCode, PassesTheLanguageTools) {
       const Judged* j = by_file.contains(file) ? by_file[file] : nullptr;
       std::ostringstream lines;
       for (std::size_t i = 0; i < errors.size() && i < 5; ++i) lines << "\n  " << errors[i];
-      ADD_FAILURE() << (j != nullptr ? j->schema.source.string() : file) << " (" << what << ")" << lines.str();
+      ADD_FAILURE() << (j != nullptr ? j->schema.source.string() : file) << " (" << what << ")"
+                    << lines.str();
     }
     EXPECT_EQ(r.errors.size(), 0u) << "files with syntax errors in " << what;
   };
   if (valid_count > 0) report_errors(CheckSyntax(lang.lang, valid), "output that must be valid");
   if (excused_count > 0) {
-    report_errors(CheckSyntax(lang.lang, rewritten), "output with the format's invalid constructs rewritten");
+    report_errors(CheckSyntax(lang.lang, rewritten),
+                  "output with the format's invalid constructs rewritten");
   }
   // The tool must reject what the format makes invalid, and a file that is
   // broken on purpose, so that a tool run whose errors go unread cannot pass.
   const std::string control = std::string("control") + lang.ext;
-  e2e::WriteFile(excused / control, lang.lang == Lang::Go ? "package control\ntype {\n" : "class {\n");
+  e2e::WriteFile(excused / control,
+                 lang.lang == Lang::Go ? "package control\ntype {\n" : "class {\n");
   int rejected = 0;
   const ToolReport r = CheckSyntax(lang.lang, excused);
   ASSERT_TRUE(r.ran) << r.output.substr(0, 4000);
-  EXPECT_TRUE(r.errors.contains(control)) << lang.name << " accepts a broken file:\n" << r.output.substr(0, 4000);
+  EXPECT_TRUE(r.errors.contains(control)) << lang.name << " accepts a broken file:\n"
+                                          << r.output.substr(0, 4000);
   for (const auto& [file, j] : by_file) {
     const std::vector<Cause>& causes = j->verdict.causes;
     if (causes.empty()) continue;
@@ -196,15 +210,19 @@ TEST_P(GeneratedCode, PassesTheLanguageTools) {
   }
 
   std::ostringstream summary;
-  summary << lang.name << " on " << SourceName(GetParam().source) << ": " << schemas.size() << " schemas, "
-          << qualifying.size() << " qualify\n";
+  summary << lang.name << " on " << SourceName(GetParam().source) << ": " << schemas.size()
+          << " schemas, " << qualifying.size() << " qualify\n";
   for (const auto& [e, n] : excluded) {
-    summary << "  not qualifying, " << Describe(e) << ": " << n << " (e.g. " << excluded_example[e] << ")\n";
+    summary << "  not qualifying, " << Describe(e) << ": " << n << " (e.g. " << excluded_example[e]
+            << ")\n";
   }
   summary << "  must be valid: " << valid_count << ", and " << excused_count
-          << " with the format's invalid constructs rewritten; with syntax errors: " << invalid_count << "\n";
-  summary << "  of the qualifying, declaring two types of one name (semantic only): " << repeated_names << "\n";
-  summary << "  invalid by the format: " << excused_count << ", rejected by the tool: " << rejected << "\n";
+          << " with the format's invalid constructs rewritten; with syntax errors: "
+          << invalid_count << "\n";
+  summary << "  of the qualifying, declaring two types of one name (semantic only): "
+          << repeated_names << "\n";
+  summary << "  invalid by the format: " << excused_count << ", rejected by the tool: " << rejected
+          << "\n";
   for (const auto& [c, n] : cause_count) summary << "    " << Describe(c) << ": " << n << "\n";
   std::cout << summary.str();
   RecordProperty("summary", summary.str());
