@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, Comments, testing::ValuesIn(kRuns), NameOf<Case>)
 const Case kLeading[] = {
     {"DirectlyAbove", "// Colour\nenum E { R = 0; }",
      "Enum E //[\" Colour\"]\n  EnumValue R = 0\n"},
+    {"CrLfLineEnds", "// a\r\nenum E {\r\n  A = 0;\r\n}\r\n",
+     "Enum E //[\" a\\r\"]\n  EnumValue A = 0\n"},
     {"RunDirectlyAbove", "// a\n// b\nenum E {}", "Enum E //[\" a\", \" b\"]\n"},
     {"BlankLineDetaches", "// a\n\nenum E {}", "Comment 1-1 [\" a\"]\nEnum E\n"},
     {"StatementBetweenDetaches", "// a\noption x = 1;\nenum E {}",
