@@ -223,6 +223,8 @@ std::string_view Parser::ParseStringValue(std::string_view expected) {
   std::string value;
   AppendStringValue(value, t.text);
   while (Peek().kind == Tok::String) AppendStringValue(value, Next().text);
+  // Names must stay text: escapes may not make NUL characters or bad UTF-8.
+  if (!IsCleanText(value)) Fail(t, "string whose escapes give UTF-8 text without NUL characters");
   return Keep(std::move(value));
 }
 

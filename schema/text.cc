@@ -1,5 +1,7 @@
 #include "schema/text.h"
 
+#include "schema/lexer.h"
+
 namespace schema {
 namespace {
 
@@ -110,6 +112,22 @@ bool ReadUnsigned(std::string_view token, std::uint64_t& value) {
     }
   }
   value = v;
+  return true;
+}
+
+bool IsCleanText(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    if (*p == 0) return false;
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t n = Utf8Length(p, end);
+    if (n == 0) return false;
+    p += n;
+  }
   return true;
 }
 

@@ -55,6 +55,12 @@ const Case kSyntax[] = {
      "error: <input>:1:18: found \"1\" but expected [\":\" or \"{\" after the field name]"},
     {"AggregateUnclosed", "option (a) = { b: 1",
      "error: <input>:1:20: found \"\" but expected [field name or \"}\"]"},
+    {"EscapeGivesNul", "import \"a\\0.proto\";",
+     "error: <input>:1:8: found \"\\\"a\\\\0.proto\\\"\" but expected [string whose escapes give "
+     "UTF-8 text without NUL characters]"},
+    {"EscapeGivesBadUtf8", "syntax = 'proto\\xff';",
+     "error: <input>:1:10: found \"'proto\\\\xff'\" but expected [string whose escapes give UTF-8 "
+     "text without NUL characters]"},
     {"FieldNumberNegative", "message A { int32 a = -1; }",
      "error: <input>:1:23: found \"-\" but expected [field number]"},
     {"MapWithoutValueType", "message A { map<string> m = 1; }",
