@@ -213,11 +213,20 @@ class Mounts {
 // good schemas, created before and after it, so that whichever way the
 // directory lists, one of them is taken after the hostile entry.
 
+enum class Result {
+  Written,  // hostile.proto gives an output file
+  Failed,   // its job fails
+  Lexical,  // its job fails with lexical error lines, then an empty line
+};
+constexpr Result kOk = Result::Written;
+constexpr Result kFailed = Result::Failed;
+constexpr Result kLexical = Result::Lexical;
+
 struct EntryCase {
   std::string name;
   std::function<void(const fs::path& entry)> make;
   std::string line;  // the hostile entry's console line, or its beginning
-  bool written;      // hostile.proto gives an output file
+  Result result;
   // Further checks on an output text, when one is written.
   std::function<void(const Target&, const std::string& text)> check = nullptr;
   bool needs_non_root = false;  // relies on file permissions
@@ -254,24 +263,24 @@ std::vector<EntryCase> EntryCases() {
       // Nesting far beyond any real schema is refused with a parse error
       // rather than exhausting the stack.
       {"deep_messages", Text([] { return Repeat("message M {\n", kDeep) + Repeat("}\n", kDeep); }), kParseError,
-       false},
+       kFailed},
       {"deep_option_braces",
        Text([] { return "option (o) = {" + Repeat(" a {", kDeep) + Repeat(" }", kDeep) + " };\n"; }), kParseError,
-       false},
+       kFailed},
       {"deep_aggregate_values",
        Text([] { return "option (o) = {" + Repeat(" a: {", kDeep) + Repeat(" }", kDeep) + " };\n"; }),
-       kParseError, false},
+       kParseError, kFailed},
       {"deep_aggregate_lists",
        Text([] { return "option (o) = {" + Repeat(" a: [{", kDeep) + Repeat(" }]", kDeep) + " };\n"; }),
-       kParseError, false},
+       kParseError, kFailed},
       {"deep_field_option",
        Text([] { return "message M { int32 f = 1 [(o) = {" + Repeat(" a: {", kDeep) + Repeat("}", kDeep) + "}]; }\n"; }),
-       kParseError, false},
+       kParseError, kFailed},
       {"deep_enum_value_option",
        Text([] { return "enum E { A = 0 [(o) = {" + Repeat(" a {", kDeep) + Repeat("}", kDeep) + "}]; }\n"; }),
-       kParseError, false},
+       kParseError, kFailed},
       // Nesting as deep as a generated schema might go still works.
-      {"nested_200_messages", Text([] { return Repeat("message M {\n", 200) + Repeat("}\n", 200); }), kWritten, true,
+      {"nested_200_messages", Text([] { return Repeat("message M {\n", 200) + Repeat("}\n", 200); }), kWritten, kOk,
        [](const Target& t, const std::string& text) { EXPECT_EQ(Count(text, ClassHead(t, "M")), 200u); }},
 
       {"binary_noise", Text([] {
@@ -280,37 +289,37 @@ std::vector<EntryCase> EntryCases() {
          for (char& c : s) c = static_cast<char>(rng());
          return s;
        }),
-       kParseError, false},
-      {"nul_byte_between_statements", Text("message A {}\n\0message B {}\n"s), kParseError + ":2:", false},
-      {"nul_byte_in_comment", Text("// a\0b\nmessage A {}\n"s), kParseError + ":1:", false},
-      {"nul_byte_in_string", Text("option x = \"a\0b\";\n"s), kParseError + ":1:", false},
+       kParseError, kLexical},
+      {"nul_byte_between_statements", Text("message A {}\n\0message B {}\n"s), kParseError + ":2:", kLexical},
+      {"nul_byte_in_comment", Text("// a\0b\nmessage A {}\n"s), kParseError + ":1:", kLexical},
+      {"nul_byte_in_string", Text("option x = \"a\0b\";\n"s), kParseError + ":1:", kLexical},
 
       {"invalid_utf8_in_string", Text("syntax = \"proto3\";\noption java_package = \"caf\xe9\";\n"), kParseError + ":2:",
-       false},
-      {"invalid_utf8_in_line_comment", Text("// caf\xe9\nmessage A {}\n"), kParseError + ":1:", false},
-      {"invalid_utf8_in_block_comment", Text("message A {}\n/* \xff\xfe */\n"), kParseError + ":2:", false},
-      {"invalid_utf8_in_identifier", Text("message Caf\xe9 {}\n"), kParseError + ":1:", false},
-      {"overlong_utf8_in_comment", Text("// \xc0\xaf\nmessage A {}\n"), kParseError + ":1:", false},
-      {"surrogate_utf8_in_comment", Text("// \xed\xa0\x80\nmessage A {}\n"), kParseError + ":1:", false},
-      {"above_u10ffff_in_string", Text("option x = \"\xf4\x90\x80\x80\";\n"), kParseError + ":1:", false},
-      {"utf8_cut_at_end_of_file", Text("message A {}\n// caf\xc3"), kParseError + ":2:", false},
+       kLexical},
+      {"invalid_utf8_in_line_comment", Text("// caf\xe9\nmessage A {}\n"), kParseError + ":1:", kLexical},
+      {"invalid_utf8_in_block_comment", Text("message A {}\n/* \xff\xfe */\n"), kParseError + ":2:", kLexical},
+      {"invalid_utf8_in_identifier", Text("message Caf\xe9 {}\n"), kParseError + ":1:", kLexical},
+      {"overlong_utf8_in_comment", Text("// \xc0\xaf\nmessage A {}\n"), kParseError + ":1:", kLexical},
+      {"surrogate_utf8_in_comment", Text("// \xed\xa0\x80\nmessage A {}\n"), kParseError + ":1:", kLexical},
+      {"above_u10ffff_in_string", Text("option x = \"\xf4\x90\x80\x80\";\n"), kParseError + ":1:", kLexical},
+      {"utf8_cut_at_end_of_file", Text("message A {}\n// caf\xc3"), kParseError + ":2:", kLexical},
 
-      {"unterminated_block_comment", Text("message A {}\n/* never closed\n"), kParseError + ":2:", false},
-      {"unterminated_block_comment_star", Text("message A {}\n/*"), kParseError + ":2:", false},
-      {"unterminated_string", Text("message A {}\noption x = \"never closed"), kParseError + ":2:", false},
-      {"unterminated_string_backslash", Text("option x = \"abc\\"), kParseError + ":1:", false},
-      {"lone_slash_at_end", Text("message A {}\n/"), kParseError + ":2:", false},
+      {"unterminated_block_comment", Text("message A {}\n/* never closed\n"), kParseError + ":2:", kLexical},
+      {"unterminated_block_comment_star", Text("message A {}\n/*"), kParseError + ":2:", kLexical},
+      {"unterminated_string", Text("message A {}\noption x = \"never closed"), kParseError + ":2:", kLexical},
+      {"unterminated_string_backslash", Text("option x = \"abc\\"), kParseError + ":1:", kLexical},
+      {"lone_slash_at_end", Text("message A {}\n/"), kParseError + ":2:", kFailed},
 
       // A lone carriage return separates tokens like any white space.
       {"lone_carriage_returns", Text("syntax = \"proto3\";\renum E {\r  A = 0;\r}\rmessage M {\r  int32 a = 1;\r}\r"),
-       kWritten, true,
+       kWritten, kOk,
        [](const Target& t, const std::string& text) {
          EXPECT_EQ(Count(text, EnumHead(t, "E")), 1u);
          EXPECT_EQ(Count(text, ClassHead(t, "M")), 1u);
        }},
       // A Java line comment would end at a carriage return kept in a comment
       // line, turning the rest of it into code.
-      {"carriage_return_in_enum_comment", Text("// one\rtwo\r\nenum E { A = 0; }\n"), kWritten, true,
+      {"carriage_return_in_enum_comment", Text("// one\rtwo\r\nenum E { A = 0; }\n"), kWritten, kOk,
        [](const Target& t, const std::string& text) {
          EXPECT_EQ(Count(text, EnumHead(t, "E")), 1u);
          if (t.program == "tarnel") {
@@ -323,13 +332,13 @@ std::vector<EntryCase> EntryCases() {
          for (int i = 1; i <= 400000; ++i) s += " int32 f" + std::to_string(i) + " = " + std::to_string(i) + ";";
          return s + " }";
        }),
-       kWritten, true,
+       kWritten, kOk,
        [](const Target& t, const std::string& text) {
          EXPECT_EQ(Count(text, ClassHead(t, "M")), 1u);
          EXPECT_EQ(Count(text, " f400000"), 1u);
        }},
       {"long_comment_line", Text([] { return "//" + std::string(10000000, 'x') + "\nenum E { A = 0; }\n"; }), kWritten,
-       true,
+       kOk,
        [](const Target& t, const std::string& text) {
          // Java and Go write the enum's comment; TypeScript writes none.
          if (t.program != "quorvi") {
@@ -338,21 +347,21 @@ std::vector<EntryCase> EntryCases() {
        }},
       // The column of an error far along a line is counted in characters.
       {"error_far_along_a_line", Text([] { return "/*" + Repeat("é", 3000000) + "*/ %"; }),
-       kParseError + ":1:3000006: found \"%\" but expected [", false},
+       kParseError + ":1:3000006: found \"%\" but expected [", kFailed},
 
       {"dangling_symlink", [](const fs::path& p) { fs::create_symlink("missing.proto", p); },
-       "Error opening .proto file: open Protol/hostile.proto: No such file or directory", false},
+       "Error opening .proto file: open Protol/hostile.proto: No such file or directory", kFailed},
       {"symlink_loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
-       "Error opening .proto file: open Protol/hostile.proto: Too many levels of symbolic links", false},
-      {"directory", [](const fs::path& p) { fs::create_directory(p); }, kParseError, false},
+       "Error opening .proto file: open Protol/hostile.proto: Too many levels of symbolic links", kFailed},
+      {"directory", [](const fs::path& p) { fs::create_directory(p); }, kParseError, kLexical},
       {"no_read_permission",
        [](const fs::path& p) {
          Write(p, kGood);
          fs::permissions(p, fs::perms::none);
        },
-       "Error opening .proto file: open Protol/hostile.proto: Permission denied", false, nullptr, true},
+       "Error opening .proto file: open Protol/hostile.proto: Permission denied", kFailed, nullptr, true},
       // A FIFO without a writer reads as an empty schema instead of blocking.
-      {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, kWritten, true},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, kWritten, kOk},
   };
 }
 
@@ -374,7 +383,8 @@ TEST_P(HostileEntry, ReportsAndGoesOn) {
     SCOPED_TRACE(t.program);
     Outcome run = RunMeasured(work, t.binary);
     CheckAftermath(work, t, run);
-    EXPECT_EQ(run.status, c.written ? 0 : 1);
+    const bool written = c.result == Result::Written;
+    EXPECT_EQ(run.status, written ? 0 : 1);
     EXPECT_TRUE(HasLineStarting(run.out, Fill(c.line, t)))
         << "no line starting with: " << Fill(c.line, t) << "\nconsole begins:\n"
         << run.out.substr(0, 2000);
@@ -383,9 +393,21 @@ TEST_P(HostileEntry, ReportsAndGoesOn) {
     ASSERT_FALSE(Lines(run.out).empty());
     EXPECT_EQ(Lines(run.out).back().rfind("----------生成所有", 0), 0u) << "no completion line";
 
-    const fs::path written = work / t.out / ("hostile" + t.ext);
-    EXPECT_EQ(fs::exists(written), c.written);
-    if (c.written && c.check) c.check(t, ReadFile(written));
+    if (c.result == Result::Lexical) {
+      // Each lexical problem is a line of its own naming its position; the
+      // text ends with a line feed, so an empty line follows.
+      const std::vector<std::string> lines = Lines(run.out);
+      std::size_t i = 0;
+      while (i < lines.size() && lines[i].rfind(kParseError, 0) != 0) ++i;
+      ASSERT_LT(i, lines.size());
+      ++i;
+      while (i < lines.size() && lines[i].rfind("<input>", 0) == 0) ++i;
+      ASSERT_LT(i, lines.size());
+      EXPECT_EQ(lines[i], "") << "no empty line after the lexical error lines";
+    }
+    const fs::path output = work / t.out / ("hostile" + t.ext);
+    EXPECT_EQ(fs::exists(output), written);
+    if (written && c.check) c.check(t, ReadFile(output));
   }
 }
 
