@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -345,14 +344,61 @@ std::string OnPath(const std::string& name) {
   return "";
 }
 
-// Groups the lines that `line_re` matches by the file name in its first group.
-void Collect(ToolReport& report, const std::regex& line_re) {
+// Skips the digits at `pos`; npos when there are none.
+std::size_t Digits(std::string_view s, std::size_t pos) {
+  std::size_t end = pos;
+  while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+  return end == pos ? std::string_view::npos : end;
+}
+
+// The file an error line of the tool names, or empty when the line is no
+// syntax error:
+//   java: <path>.java:<line>: compiler.err.<code>: ...
+//   go:   <path>.go:<line>:<column>: ...
+//   ts:   <path>.ts(<line>,<column>): error TS1<nnn>: ...
+std::string FileOfError(Lang lang, std::string_view line) {
+  const std::string_view ext = lang == Lang::Java ? ".java:" : lang == Lang::Go ? ".go:" : ".ts(";
+  for (std::size_t at = line.find(ext); at != std::string_view::npos; at = line.find(ext, at + 1)) {
+    const std::string_view file = line.substr(0, at + ext.size() - 1);
+    std::size_t p = Digits(line, at + ext.size());
+    if (p == std::string_view::npos) continue;
+    std::string_view rest;
+    switch (lang) {
+      case Lang::Java:
+        rest = line.substr(p);
+        if (rest.starts_with(": compiler.err.")) return fs::path(file).filename().string();
+        break;
+      case Lang::Go:
+        if (p < line.size() && line[p] == ':') {
+          p = Digits(line, p + 1);
+          if (p != std::string_view::npos && line.substr(p).starts_with(": ")) {
+            return fs::path(file).filename().string();
+          }
+        }
+        break;
+      case Lang::Ts:
+        if (p < line.size() && line[p] == ',') {
+          p = Digits(line, p + 1);
+          if (p == std::string_view::npos) break;
+          rest = line.substr(p);
+          if (rest.starts_with("): error TS1") && Digits(rest, 12) == 15 &&
+              rest.substr(15, 1) == ":") {
+            return fs::path(file).filename().string();
+          }
+        }
+        break;
+    }
+  }
+  return "";
+}
+
+// Groups the syntax errors in the tool's output by file.
+void Collect(Lang lang, ToolReport& report) {
   std::istringstream lines(report.output);
   std::string line;
   while (std::getline(lines, line)) {
-    std::smatch m;
-    if (std::regex_search(line, m, line_re)) {
-      report.errors[fs::path(m[1].str()).filename().string()].push_back(line);
+    if (std::string file = FileOfError(lang, line); !file.empty()) {
+      report.errors[file].push_back(line);
     }
   }
 }
@@ -481,7 +527,7 @@ ToolReport CheckSyntax(Lang lang, const fs::path& dir) {
       run = Capture({JavaLauncher(), fs::path(REALWORLD_DIR) / "SyntaxCheck.java", dir});
       report.ran = run.status == 0 && run.output.find("errors\n") != std::string::npos;
       report.output = run.output;
-      Collect(report, std::regex(R"(^(.*\.java):\d+: compiler\.err\.)"));
+      Collect(lang, report);
       break;
     }
     case Lang::Go: {
@@ -489,7 +535,7 @@ ToolReport CheckSyntax(Lang lang, const fs::path& dir) {
       run = Capture({Gofmt(), "-e", "-l", dir});
       report.ran = run.status == 0 || run.status == 2;
       report.output = run.output;
-      Collect(report, std::regex(R"(^(.*\.go):\d+:\d+: )"));
+      Collect(lang, report);
       break;
     }
     case Lang::Ts: {
@@ -501,7 +547,7 @@ ToolReport CheckSyntax(Lang lang, const fs::path& dir) {
       // 0: no diagnostics; 1 and 2: diagnostics were reported.
       report.ran = run.status >= 0 && run.status <= 2;
       report.output = run.output;
-      Collect(report, std::regex(R"(^(.*\.ts)\(\d+,\d+\): error TS1\d\d\d: )"));
+      Collect(lang, report);
       break;
     }
   }
