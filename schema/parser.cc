@@ -172,7 +172,7 @@ void Parser::ParseFile() {
     const Token& t = Peek();
     if (t.kind == Tok::End) {
       Next();  // files the comments before the end
-      file_.elements = Settle(out);
+      file_.elements = std::move(out);  // no copy: the file's list is not reused
       return;
     }
     if (t.Is(';')) {
