@@ -1,5 +1,6 @@
 // Buffered standard output. Every console line of a run goes through here, so
-// lines keep their order and reach the terminal in few large writes.
+// lines keep their order and reach the terminal in few large writes (at the
+// latest when a schema file's job ends).
 #pragma once
 
 #include <string>

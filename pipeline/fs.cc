@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace pipeline {
@@ -113,32 +114,40 @@ void CloseFd(int fd) {
 }
 
 std::string WriteFileReplacing(const std::string& path, std::string_view content) {
-  std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // A link at the target is written through, as opening the target would.
+  std::string target = path;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  // An existing file keeps its permission bits.
+  const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  // The temporary name is short and fixed in form, so that any target name
+  // short enough to exist also has a temporary file beside it.
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    tmp = dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+    tmp = dir + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && (errno != EEXIST || attempt >= 100)) return SysError("open", path, errno);
   }
+  auto fail = [&](std::string_view op, int err) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    return SysError(op, path, err);
+  };
   int err = 0;
-  if (!WriteAll(fd, content, err)) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return SysError("write", path, err);
-  }
-  if (::close(fd) != 0) {
-    err = errno;
-    ::unlink(tmp.c_str());
-    return SysError("close", path, err);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    ::unlink(tmp.c_str());
-    return SysError("rename", path, err);
-  }
+  if (replacing && ::fchmod(fd, st.st_mode & 07777) != 0) return fail("chmod", errno);
+  if (!WriteAll(fd, content, err)) return fail("write", err);
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail("close", errno);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail("rename", errno);
   return {};
 }
 

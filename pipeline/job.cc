@@ -88,6 +88,7 @@ bool RunAll(const std::string& dirPath, std::string_view label,
   for (const std::string& name : listing.names) {
     if (!HasProtoExtension(name)) continue;
     if (!job(name, JoinPath(dirPath, name))) ok = false;
+    out.Flush();  // a job's lines are out before the next one starts
   }
   out.Line({});
   out.Format("----------生成所有%s配置完成---------------------\n", {label});

@@ -3,33 +3,55 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "schema/parse.h"
 
 namespace schema {
 
+namespace {
+
+// Far beyond any real schema; an endless input (a link to /dev/zero, say)
+// stops here instead of taking all memory.
+constexpr std::size_t kMaxInput = std::size_t{1} << 30;
+
+ParseResult ReadFailure(std::string_view reason) {
+  ParseResult failed;
+  failed.error = "<input>: read failed: ";
+  failed.error += reason;
+  failed.error += '\n';
+  return failed;
+}
+
+}  // namespace
+
 ParseResult ParseFd(int fd) {
-  std::string source;
+  // Read straight into the text: a regular file in one go, anything else in
+  // growing steps.
+  std::size_t step = std::size_t{1} << 16;
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    source.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    step = std::min(static_cast<std::size_t>(st.st_size) + 1, kMaxInput + 1);
   }
-  char buffer[1 << 16];
+  std::string source;
+  std::size_t length = 0;
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (length == source.size()) {
+      if (length > kMaxInput) return ReadFailure("the input is larger than 1 GiB");
+      source.resize(std::min(std::max(step, 2 * length), kMaxInput + 1));
+    }
+    ssize_t n = read(fd, source.data() + length, source.size() - length);
     if (n > 0) {
-      source.append(buffer, static_cast<std::size_t>(n));
+      length += static_cast<std::size_t>(n);
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
-      ParseResult failed;
-      failed.error = "<input>: read failed: ";
-      failed.error += std::strerror(errno);
-      failed.error += '\n';
-      return failed;
+      return ReadFailure(std::strerror(errno));
     }
   }
+  source.resize(length);
   return Parse(std::move(source));
 }
 

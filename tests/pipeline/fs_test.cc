@@ -43,6 +43,28 @@ TEST_F(FsTest, WriteReplacesTheTargetWithMode0644AndLeavesNothingElse) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+TEST_F(FsTest, WriteHandlesLongNamesLinksAndExistingModes) {
+  // A name close to the system's limit still gets its temporary file.
+  const fs::path longest = dir_ / (std::string(250, 'a') + ".java");
+  EXPECT_EQ(WriteFileReplacing(longest.string(), "long"), "");
+  EXPECT_EQ(Read(longest), "long");
+
+  // A link at the target is written through and stays a link.
+  fs::create_directory(dir_ / "real");
+  std::ofstream(dir_ / "real" / "a.go") << "old";
+  fs::create_symlink("real/a.go", dir_ / "a.go");
+  EXPECT_EQ(WriteFileReplacing((dir_ / "a.go").string(), "new"), "");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "a.go")));
+  EXPECT_EQ(Read(dir_ / "real" / "a.go"), "new");
+
+  // An existing file keeps its permission bits.
+  fs::permissions(dir_ / "real" / "a.go", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(WriteFileReplacing((dir_ / "real" / "a.go").string(), "newer"), "");
+  EXPECT_EQ(fs::status(dir_ / "real" / "a.go").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 1);
+}
+
 TEST_F(FsTest, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
   const fs::path target = dir_ / "out.go";
   fs::create_directory(target);  // a folder where the file belongs
