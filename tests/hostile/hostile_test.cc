@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "../e2e/run.h"
@@ -133,30 +134,39 @@ std::string Fill(std::string text, const Target& t) {
   return text;
 }
 
-// Checks that hold after any run: no crash, nothing on standard error, no
-// temporary file left in the output directory, and every file the console
-// reports as written is there and complete.
-void CheckAftermath(const fs::path& work, const Target& t, const Outcome& run) {
+// The entry names of a folder; none when it is missing or not a folder.
+std::set<std::string> Entries(const fs::path& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return names;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Checks that hold after any run: no crash, nothing on standard error, every
+// file the console reports as written is there and complete, and nothing else
+// new (a temporary file, whatever its name) is left in the output directory.
+// `before` holds the entries the output directory had before the run.
+void CheckAftermath(const fs::path& work, const Target& t, const Outcome& run,
+                    const std::set<std::string>& before = {}) {
   EXPECT_EQ(run.signal, 0) << t.program << " was killed by signal " << run.signal << " (" << strsignal(run.signal)
                            << ")";
   EXPECT_TRUE(run.status == 0 || run.status == 1) << t.program << " exited with " << run.status;
   EXPECT_EQ(run.err, "") << t.program << " wrote to standard error";
-  const fs::path out = work / t.out;
-  std::error_code ec;
-  if (fs::is_directory(out, ec)) {
-    for (const auto& e : fs::directory_iterator(out, ec)) {
-      const std::string name = e.path().filename().string();
-      EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
-          << t.program << " left the temporary file " << name;
-    }
-  }
-  const std::string done = "配置文件已生成 ";
+  const std::string done = Fill("配置文件已生成 {out}/", t);
+  std::set<std::string> reported;
   for (const std::string& line : Lines(run.out)) {
     if (line.rfind(done, 0) != 0) continue;
-    const fs::path written = work / line.substr(done.size());
+    const std::string name = line.substr(done.size());
+    reported.insert(name);
+    const fs::path written = work / t.out / name;
     ASSERT_TRUE(fs::is_regular_file(written)) << line;
     const std::string content = ReadFile(written);
     EXPECT_TRUE(!content.empty() && content.back() == '\n') << written << " is empty or cut short";
+  }
+  for (const std::string& name : Entries(work / t.out)) {
+    EXPECT_TRUE(before.count(name) || reported.count(name))
+        << t.program << " left " << name << " in " << t.out << ", which it did not report as written";
   }
 }
 
@@ -530,8 +540,9 @@ TEST_P(BrokenPlace, ReportsAndGoesOn) {
     c.setup(work, t, mounts, skip);
     if (!skip.empty()) GTEST_SKIP() << skip;
 
+    const std::set<std::string> before = Entries(work / t.out);
     Outcome run = RunMeasured(work, t.binary);
-    CheckAftermath(work, t, run);
+    CheckAftermath(work, t, run, before);
     EXPECT_EQ(run.status, c.status);
     for (const std::string& base : c.failed) {
       EXPECT_TRUE(HasLineStarting(run.out, WriteFailed(t, base)))
