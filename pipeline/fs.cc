@@ -97,15 +97,10 @@ Listing ListDir(const std::string& path) {
 }
 
 int OpenForRead(const std::string& path, std::string& error) {
-  // Non-blocking open so that a FIFO named like a schema cannot stall the run;
-  // reads are made blocking again right after.
+  // Non-blocking open so that a FIFO named like a schema cannot stall the run.
+  // Regular files ignore the flag; the reader waits when a pipe has no data yet.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = SysError("open", path, errno);
-    return -1;
-  }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (fd < 0) error = SysError("open", path, errno);
   return fd;
 }
 
@@ -117,22 +112,26 @@ std::string WriteFileReplacing(const std::string& path, std::string_view content
   // A link at the target is written through, as opening the target would.
   std::string target = path;
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  bool found = ::lstat(path.c_str(), &st) == 0;
+  if (found && S_ISLNK(st.st_mode)) {
+    found = false;
     if (char* real = ::realpath(path.c_str(), nullptr)) {
       target = real;
       std::free(real);
+      found = ::stat(target.c_str(), &st) == 0;
     }
   }
   // An existing file keeps its permission bits.
-  const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool replacing = found && S_ISREG(st.st_mode);
   const std::size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   // The temporary name is short and fixed in form, so that any target name
   // short enough to exist also has a temporary file beside it.
+  static const std::string pid = std::to_string(::getpid());
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    tmp = dir + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    tmp = dir + ".tmp-" + pid + "-" + std::to_string(attempt);
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && (errno != EEXIST || attempt >= 100)) return SysError("open", path, errno);
   }

@@ -1,4 +1,5 @@
 // Reading a whole schema file from a descriptor.
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,10 @@ ParseResult ParseFd(int fd) {
       length += static_cast<std::size_t>(n);
     } else if (n == 0) {
       break;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A pipe opened without blocking: wait until it has data or ends.
+      pollfd wait{fd, POLLIN, 0};
+      ::poll(&wait, 1, -1);
     } else if (errno != EINTR) {
       return ReadFailure(std::strerror(errno));
     }
