@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,14 +30,14 @@ const Program& ProgramNamed(const std::string& name) {
   throw std::runtime_error("unknown program " + name);
 }
 
-RunResult RunIn(const fs::path& cwd, const std::string& binary) {
-  fs::path out_path = cwd.parent_path() / (cwd.filename().string() + ".stdout");
-  fs::path err_path = cwd.parent_path() / (cwd.filename().string() + ".stderr");
-  RunResult result;
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+Started Start(const fs::path& cwd, const std::string& binary, const std::string& tag) {
+  Started s;
+  s.out_path = cwd.string() + "." + tag + ".stdout";
+  s.err_path = cwd.string() + "." + tag + ".stderr";
+  s.pid = fork();
+  if (s.pid == 0) {
+    int out = ::open(s.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(s.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = ::open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(127);
     dup2(in, 0);
@@ -46,16 +47,26 @@ RunResult RunIn(const fs::path& cwd, const std::string& binary) {
     execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  int wstatus = 0;
-  if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
-    result.status = WEXITSTATUS(wstatus);
-  }
-  result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
-  fs::remove(out_path);
-  fs::remove(err_path);
-  return result;
+  return s;
 }
+
+RunResult Finish(const Started& s) {
+  RunResult r;
+  int wstatus = 0;
+  struct rusage usage {};
+  if (s.pid > 0 && wait4(s.pid, &wstatus, 0, &usage) == s.pid) {
+    if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+    r.peak_kb = usage.ru_maxrss;
+  }
+  r.out = ReadFile(s.out_path);
+  r.err = ReadFile(s.err_path);
+  fs::remove(s.out_path);
+  fs::remove(s.err_path);
+  return r;
+}
+
+RunResult RunIn(const fs::path& cwd, const std::string& binary) { return Finish(Start(cwd, binary)); }
 
 ScratchDir::ScratchDir() {
   std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();

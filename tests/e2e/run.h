@@ -15,12 +15,25 @@ const std::vector<Program>& Programs();
 const Program& ProgramNamed(const std::string& name);
 
 struct RunResult {
-  int status = -1;  // exit status, or -1 when the program did not exit normally
-  std::string out;  // everything written to standard output
-  std::string err;  // everything written to standard error
+  int status = -1;    // exit status, or -1 when the program did not exit normally
+  int signal = 0;     // the signal that ended it, if one did
+  long peak_kb = 0;   // the program's own peak resident set
+  std::string out;    // everything written to standard output
+  std::string err;    // everything written to standard error
 };
 
-// Runs `binary` with `cwd` as working directory and umask 022.
+// A program started in `cwd` (umask 022, no standard input) with its output
+// going to files beside `cwd`, named after `tag`.
+struct Started {
+  int pid = -1;
+  std::filesystem::path out_path, err_path;
+};
+Started Start(const std::filesystem::path& cwd, const std::string& binary, const std::string& tag = "run");
+
+// Waits for a started program and collects what it did.
+RunResult Finish(const Started& started);
+
+// Runs `binary` in `cwd` to its end.
 RunResult RunIn(const std::filesystem::path& cwd, const std::string& binary);
 
 // A fresh scratch directory, removed when the object goes away. It lives on

@@ -47,59 +47,12 @@ std::vector<Target> Targets() {
   return t;
 }
 
-struct Outcome {
-  int status = -1;  // exit status; -1 when the program was killed by a signal
-  int signal = 0;
-  std::string out;
-  std::string err;
-  long peak_kb = 0;  // the child's own peak resident set
-};
+using Outcome = e2e::RunResult;
+using e2e::Finish;
+using e2e::Start;
+using e2e::Started;
 
-// A program started in `cwd` (umask 022) with its output going to files
-// beside it; Finish() waits for it and collects what it did, including the
-// peak memory of that one child.
-struct Started {
-  pid_t pid = -1;
-  fs::path out_path, err_path;
-};
-
-Started Start(const fs::path& cwd, const std::string& binary, const std::string& tag) {
-  Started s;
-  s.out_path = cwd.string() + "." + tag + ".stdout";
-  s.err_path = cwd.string() + "." + tag + ".stderr";
-  s.pid = fork();
-  if (s.pid == 0) {
-    int out = ::open(s.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(s.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    umask(022);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return s;
-}
-
-Outcome Finish(const Started& s) {
-  Outcome r;
-  int wstatus = 0;
-  struct rusage usage {};
-  if (s.pid > 0 && wait4(s.pid, &wstatus, 0, &usage) == s.pid) {
-    if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-    if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
-    r.peak_kb = usage.ru_maxrss;
-  }
-  r.out = ReadFile(s.out_path);
-  r.err = ReadFile(s.err_path);
-  fs::remove(s.out_path);
-  fs::remove(s.err_path);
-  return r;
-}
-
-Outcome RunMeasured(const fs::path& cwd, const std::string& binary) { return Finish(Start(cwd, binary, "run")); }
+Outcome RunMeasured(const fs::path& cwd, const std::string& binary) { return e2e::RunIn(cwd, binary); }
 
 void Write(const fs::path& p, std::string_view content) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
