@@ -45,16 +45,26 @@ void Parser::ParseExtend(Elements& out) {
   out.push_back(std::move(n));
 }
 
-void Parser::ParseMessageBody(Elements& body) {
-  Expect('{', "\"{\" to open the body");
+template <class Element>
+void Parser::ParseBlock(Elements& body, std::string_view expected, Element element) {
   for (;;) {
     sink_ = &body;
-    if (Peek().Is('}')) {
+    const Token& t = Peek();
+    if (t.Is('}')) {
       Next();
       return;
     }
-    if (!ParseMessageElement(body)) Fail(Peek(), kMessageElement);
+    if (t.Is(';')) {
+      Next();
+    } else if (!element(t)) {
+      Fail(t, expected);
+    }
   }
+}
+
+void Parser::ParseMessageBody(Elements& body) {
+  Expect('{', "\"{\" to open the body");
+  ParseBlock(body, kMessageElement, [&](const Token&) { return ParseMessageElement(body); });
 }
 
 bool Parser::ParseMessageElement(Elements& out) {
@@ -173,23 +183,16 @@ void Parser::ParseOneof(Elements& out) {
   sink_ = &body;
   n.name = ExpectIdent("oneof name").text;
   Expect('{', "\"{\" to open the oneof body");
-  for (;;) {
-    sink_ = &body;
-    const Token& t = Peek();
-    if (t.Is('}')) {
-      Next();
-      break;
-    }
-    if (t.Is(';')) {
-      Next();
-    } else if (t.Is("option")) {
+  ParseBlock(body, "oneof element {comment|option|field|group} or \"}\"", [&](const Token& t) {
+    if (t.Is("option")) {
       ParseOption(body);
     } else if (t.kind == Tok::Ident || t.Is('.')) {
       ParseField(body);
     } else {
-      Fail(t, "oneof element {comment|option|field|group} or \"}\"");
+      return false;
     }
-  }
+    return true;
+  });
   n.children = Settle(body);
   out.push_back(std::move(n));
 }
@@ -203,25 +206,18 @@ void Parser::ParseEnum(Elements& out) {
   sink_ = &body;
   n.name = ExpectIdent("enum name").text;
   Expect('{', "\"{\" to open the enum body");
-  for (;;) {
-    sink_ = &body;
-    const Token& t = Peek();
-    if (t.Is('}')) {
-      Next();
-      break;
-    }
-    if (t.Is(';')) {
-      Next();
-    } else if (t.Is("option") && !Peek(1).Is('=')) {
+  ParseBlock(body, "enum element {comment|option|reserved|enum value} or \"}\"", [&](const Token& t) {
+    if (t.Is("option") && !Peek(1).Is('=')) {
       ParseOption(body);
     } else if (t.Is("reserved") && !Peek(1).Is('=')) {
       ParseReserved(body);
     } else if (t.kind == Tok::Ident) {
       ParseEnumValue(body);
     } else {
-      Fail(t, "enum element {comment|option|reserved|enum value} or \"}\"");
+      return false;
     }
-  }
+    return true;
+  });
   n.children = Settle(body);
   out.push_back(std::move(n));
 }
@@ -286,23 +282,16 @@ void Parser::ParseService(Elements& out) {
   sink_ = &body;
   n.name = ExpectIdent("service name").text;
   Expect('{', "\"{\" to open the service body");
-  for (;;) {
-    sink_ = &body;
-    const Token& t = Peek();
-    if (t.Is('}')) {
-      Next();
-      break;
-    }
-    if (t.Is(';')) {
-      Next();
-    } else if (t.Is("option")) {
+  ParseBlock(body, "service element {comment|option|rpc} or \"}\"", [&](const Token& t) {
+    if (t.Is("option")) {
       ParseOption(body);
     } else if (t.Is("rpc")) {
       ParseRpc(body);
     } else {
-      Fail(t, "service element {comment|option|rpc} or \"}\"");
+      return false;
     }
-  }
+    return true;
+  });
   n.children = Settle(body);
   out.push_back(std::move(n));
 }
@@ -330,21 +319,11 @@ void Parser::ParseRpc(Elements& out) {
   n.type = SpanFrom(open);
   if (Peek().Is('{')) {
     Next();
-    for (;;) {
-      sink_ = &body;
-      const Token& t = Peek();
-      if (t.Is('}')) {
-        Next();
-        break;
-      }
-      if (t.Is(';')) {
-        Next();
-      } else if (t.Is("option")) {
-        ParseOption(body);
-      } else {
-        Fail(t, "rpc element {comment|option} or \"}\"");
-      }
-    }
+    ParseBlock(body, "rpc element {comment|option} or \"}\"", [&](const Token& t) {
+      if (!t.Is("option")) return false;
+      ParseOption(body);
+      return true;
+    });
   } else {
     Expect(';', "\";\" or \"{\" after the rpc");
   }

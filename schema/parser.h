@@ -82,6 +82,12 @@ class Parser {
   void ParseOption(Elements& out);
   void ParseMessage(Elements& out);
   void ParseExtend(Elements& out);
+  // The elements of a body up to and including its closing "}". Empty
+  // statements are skipped; `element` parses one element at the current
+  // token, or returns false when none can start there (a syntax error
+  // expecting `expected`).
+  template <class Element>
+  void ParseBlock(Elements& body, std::string_view expected, Element element);
   void ParseMessageBody(Elements& body);
   bool ParseMessageElement(Elements& out);
   void ParseField(Elements& out);
