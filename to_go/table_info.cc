@@ -1,7 +1,5 @@
 #include "to_go/table_info.h"
 
-#include "pipeline/console.h"
-
 template <>
 void to_go::EnumGoTableInfo::Init(const schema::Node& e) {
   p = &e;

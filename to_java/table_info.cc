@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "pipeline/console.h"
-
 template <>
 void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
   p = &e;
