@@ -1,6 +1,7 @@
 #include "pipeline/format.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace pipeline {
 namespace {
@@ -34,15 +35,22 @@ void AppendValue(std::string& out, const Value& v) {
 
 void AppendFormat(std::string& out, std::string_view tmpl, Values values) {
   const Value* next = values.begin();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i + 1 < tmpl.size(); ++i) {
-    if (tmpl[i] != '%' || (tmpl[i + 1] != 's' && tmpl[i + 1] != 'd')) continue;
-    out.append(tmpl.substr(start, i - start));
+  const char* from = tmpl.data();
+  const char* const end = from + tmpl.size();
+  const char* at = from;
+  while (end - at >= 2) {
+    const void* found = std::memchr(at, '%', static_cast<std::size_t>(end - at - 1));
+    if (found == nullptr) break;
+    const char* pct = static_cast<const char*>(found);
+    if (pct[1] != 's' && pct[1] != 'd') {
+      at = pct + 1;
+      continue;
+    }
+    out.append(from, pct);
     if (next != values.end()) AppendValue(out, *next++);
-    start = i + 2;
-    ++i;
+    from = at = pct + 2;
   }
-  out.append(tmpl.substr(start));
+  out.append(from, end);
 }
 
 void AppendBlockLine(std::string& out, std::string_view tmpl, Values values) {

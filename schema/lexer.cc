@@ -56,24 +56,16 @@ std::size_t Utf8Length(const unsigned char* at, const unsigned char* end) {
   return n;
 }
 
-Lexer::Lexer(std::string_view source)
-    : p_(source.data()), end_(source.data() + source.size()), col_at_(source.data()) {
+Lexer::Lexer(const std::string& source)
+    : p_(source.data()), end_(source.data() + source.size()), line_start_(source.data()) {
   // A byte order mark at the start is not part of the text.
-  if (source.substr(0, 3) == "\xEF\xBB\xBF") col_at_ = p_ = source.data() + 3;
-}
-
-std::uint32_t Lexer::ColumnAt(const char* at) {
-  std::uint32_t col = col_;
-  for (const char* q = col_at_; q < at; ++q) col += !IsContinuation(static_cast<unsigned char>(*q));
-  col_at_ = at;
-  col_ = col;
-  return col;
+  if (source.starts_with("\xEF\xBB\xBF")) line_start_ = p_ = source.data() + 3;
 }
 
 void Lexer::NewLine(const char* line_start) {
   ++line_;
-  col_at_ = line_start;
-  col_ = 1;
+  line_start_ = line_start;
+  wide_ = 0;
 }
 
 void Lexer::Problem(std::uint32_t line, std::uint32_t column, std::string_view what,
@@ -99,8 +91,7 @@ void Lexer::Problem(std::uint32_t line, std::uint32_t column, std::string_view w
 const char* Lexer::SkipInvalid(const char* at, std::size_t length) {
   Problem(line_, ColumnAt(at), "invalid UTF-8");
   // The whole bad sequence counts as one column.
-  ColumnAt(at + length);
-  if (IsContinuation(static_cast<unsigned char>(*at))) ++col_;
+  wide_ += static_cast<std::uint32_t>(length - 1);
   return at + length;
 }
 
@@ -112,7 +103,10 @@ const char* Lexer::CheckByte(const char* at) {
   auto* u = reinterpret_cast<const unsigned char*>(at);
   auto* uend = reinterpret_cast<const unsigned char*>(end_);
   std::size_t n = Utf8Length(u, uend);
-  if (n > 0) return at + n;
+  if (n > 0) {
+    wide_ += static_cast<std::uint32_t>(n - 1);
+    return at + n;
+  }
   n = 1;
   while (n < 4 && at + n < end_ && IsContinuation(u[n])) ++n;
   return SkipInvalid(at, n);
@@ -132,16 +126,11 @@ Token Lexer::Make(Tok kind, const char* start, const char* stop, std::uint32_t l
 Token Lexer::Next() {
   for (;;) {
     const char* q = p_;
-    while (q < end_) {
-      char c = *q;
-      if (c == '\n') {
-        ++q;
-        NewLine(q);
-      } else if (ClassOf(c) & kSpace) {
-        ++q;
-      } else {
-        break;
-      }
+    for (;;) {
+      while (ClassOf(*q) & kSpace) ++q;
+      if (*q != '\n') break;
+      ++q;
+      NewLine(q);
     }
     p_ = q;
     std::uint32_t line = line_;
@@ -151,7 +140,7 @@ Token Lexer::Next() {
     char c = *s;
     if (ClassOf(c) & kIdentStart) {
       ++q;
-      while (q < end_ && IsIdentChar(*q)) ++q;
+      while (IsIdentChar(*q)) ++q;
       p_ = q;
       return Make(Tok::Ident, s, q, line, col);
     }
@@ -169,6 +158,7 @@ Token Lexer::Next() {
       std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(s),
                                  reinterpret_cast<const unsigned char*>(end_));
       if (n > 0) {  // a valid character that no rule uses: the parser rejects it
+        wide_ += static_cast<std::uint32_t>(n - 1);
         p_ = s + n;
         return Make(Tok::Symbol, s, p_, line, col);
       }

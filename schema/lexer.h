@@ -38,7 +38,9 @@ class Lexer {
  public:
   static constexpr int kMaxProblems = 100;
 
-  explicit Lexer(std::string_view source);
+  // The text must stay alive while tokens are in use. Its terminating NUL
+  // stops the scanning loops, so they need no separate end check.
+  explicit Lexer(const std::string& source);
 
   // The next token; End at the end of input, again on every later call.
   Token Next();
@@ -48,7 +50,11 @@ class Lexer {
   const std::string& errors() const { return errors_; }
 
  private:
-  std::uint32_t ColumnAt(const char* at);
+  // Columns count code points: the bytes since the line's start, less the
+  // bytes already scanned on this line that do not start one.
+  std::uint32_t ColumnAt(const char* at) const {
+    return static_cast<std::uint32_t>(at - line_start_) - wide_ + 1;
+  }
   void NewLine(const char* line_start);
   void Problem(std::uint32_t line, std::uint32_t column, std::string_view what,
                std::string_view token = {});
@@ -69,10 +75,8 @@ class Lexer {
   const char* p_;
   const char* end_;
   std::uint32_t line_ = 1;
-  // The column of col_at_; columns of later positions on the same line are
-  // found by counting code points from there, so no byte is counted twice.
-  const char* col_at_;
-  std::uint32_t col_ = 1;
+  const char* line_start_;
+  std::uint32_t wide_ = 0;  // scanned bytes of this line that start no code point
   int problems_ = 0;
   bool stopped_ = false;
   std::string errors_;
