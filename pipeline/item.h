@@ -52,12 +52,14 @@ struct Item {
         [this](const schema::Node& n) {
           if (n.kind != schema::Kind::Enum) return;
           EnumInfo& info = EnumMap.emplace_back(Lang::NewEnum(n));
+          info.file_content.reserve(512 + 32 * n.children.size());  // the frame and a line per value
           info.Init(n);
         },
         [this](const schema::Node& n) {
           if (n.kind != schema::Kind::Message && n.kind != schema::Kind::Extend) return;
           m = &n;
           ClassInfo& info = ClassMap.emplace_back(Lang::NewClass());
+          info.file_content.reserve(64 + 48 * n.children.size());  // about a line per child
           info.DoData(n);
         },
     };

@@ -112,18 +112,18 @@ const char* Lexer::CheckByte(const char* at) {
   return SkipInvalid(at, n);
 }
 
-Token Lexer::Make(Tok kind, const char* start, const char* stop, std::uint32_t line,
-                  std::uint32_t column) const {
-  Token t;
+void Lexer::Make(Tok kind, const char* start, const char* stop, std::uint32_t line,
+                 std::uint32_t column) const {
+  Token& t = *out_;
   t.text = std::string_view(start, static_cast<std::size_t>(stop - start));
   t.line = line;
   t.column = column;
   t.end_line = line_;
   t.kind = kind;
-  return t;
 }
 
-Token Lexer::Next() {
+void Lexer::Next(Token& out) {
+  out_ = &out;
   for (;;) {
     const char* q = p_;
     for (;;) {
@@ -134,7 +134,10 @@ Token Lexer::Next() {
     }
     p_ = q;
     std::uint32_t line = line_;
-    if (q == end_ || stopped_) return Make(Tok::End, q, q, line, ColumnAt(q));
+    if (q == end_ || stopped_) {
+      Make(Tok::End, q, q, line, ColumnAt(q));
+      return;
+    }
     const char* s = q;
     std::uint32_t col = ColumnAt(s);
     char c = *s;
@@ -142,17 +145,31 @@ Token Lexer::Next() {
       ++q;
       while (IsIdentChar(*q)) ++q;
       p_ = q;
-      return Make(Tok::Ident, s, q, line, col);
+      Make(Tok::Ident, s, q, line, col);
+      return;
     }
-    if (IsDigit(c) || (c == '.' && s + 1 < end_ && IsDigit(s[1]))) return LexNumber(s, col);
-    if (c == '"' || c == '\'') return LexString(s, col);
+    if (IsDigit(c) || (c == '.' && s + 1 < end_ && IsDigit(s[1]))) {
+      LexNumber(s, col);
+      return;
+    }
+    if (c == '"' || c == '\'') {
+      LexString(s, col);
+      return;
+    }
     if (c == '/' && s + 1 < end_) {
-      if (s[1] == '/') return LexLineComment(s, col);
-      if (s[1] == '*') return LexBlockComment(s, col);
+      if (s[1] == '/') {
+        LexLineComment(s, col);
+        return;
+      }
+      if (s[1] == '*') {
+        LexBlockComment(s, col);
+        return;
+      }
     }
     if (static_cast<unsigned char>(c) < 0x80 && c != '\0') {
       p_ = s + 1;
-      return Make(Tok::Symbol, s, s + 1, line, col);
+      Make(Tok::Symbol, s, s + 1, line, col);
+      return;
     }
     if (c != '\0') {
       std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(s),
@@ -160,14 +177,15 @@ Token Lexer::Next() {
       if (n > 0) {  // a valid character that no rule uses: the parser rejects it
         wide_ += static_cast<std::uint32_t>(n - 1);
         p_ = s + n;
-        return Make(Tok::Symbol, s, p_, line, col);
+        Make(Tok::Symbol, s, p_, line, col);
+        return;
       }
     }
     p_ = CheckByte(s);
   }
 }
 
-Token Lexer::LexNumber(const char* s, std::uint32_t col) {
+void Lexer::LexNumber(const char* s, std::uint32_t col) {
   const char* q = s;
   Tok kind = Tok::Int;
   bool bad = false;
@@ -203,10 +221,10 @@ Token Lexer::LexNumber(const char* s, std::uint32_t col) {
   p_ = q;
   std::string_view text(s, static_cast<std::size_t>(q - s));
   if (bad) Problem(line_, col, "malformed number", text);
-  return Make(kind, s, q, line_, col);
+  Make(kind, s, q, line_, col);
 }
 
-Token Lexer::LexString(const char* s, std::uint32_t col) {
+void Lexer::LexString(const char* s, std::uint32_t col) {
   const std::uint32_t line = line_;
   const char quote = *s;
   const char* q = s + 1;
@@ -273,7 +291,7 @@ Token Lexer::LexString(const char* s, std::uint32_t col) {
     }
   }
   p_ = q;
-  return Make(Tok::String, s, q, line, col);
+  Make(Tok::String, s, q, line, col);
 }
 
 const char* Lexer::CheckText(const char* from, const char* to) {
@@ -297,16 +315,16 @@ const char* Lexer::CheckText(const char* from, const char* to) {
   return to;
 }
 
-Token Lexer::LexLineComment(const char* s, std::uint32_t col) {
+void Lexer::LexLineComment(const char* s, std::uint32_t col) {
   const char* q = s + 2;
   const void* nl = std::memchr(q, '\n', static_cast<std::size_t>(end_ - q));
   const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end_;
   CheckText(q, stop);
   p_ = stop;
-  return Make(Tok::LineComment, s, stop, line_, col);
+  Make(Tok::LineComment, s, stop, line_, col);
 }
 
-Token Lexer::LexBlockComment(const char* s, std::uint32_t col) {
+void Lexer::LexBlockComment(const char* s, std::uint32_t col) {
   const std::uint32_t line = line_;
   const char* q = s + 2;
   for (;;) {
@@ -336,7 +354,7 @@ Token Lexer::LexBlockComment(const char* s, std::uint32_t col) {
     }
   }
   p_ = q;
-  return Make(Tok::BlockComment, s, q, line, col);
+  Make(Tok::BlockComment, s, q, line, col);
 }
 
 }  // namespace schema

@@ -42,8 +42,9 @@ class Lexer {
   // stops the scanning loops, so they need no separate end check.
   explicit Lexer(const std::string& source);
 
-  // The next token; End at the end of input, again on every later call.
-  Token Next();
+  // Stores the next token in `out`; End at the end of input, again on every
+  // later call. The token is built in place, field by field.
+  void Next(Token& out);
 
   bool failed() const { return problems_ > 0; }
   // One line per problem, each "<input>:LINE:COLUMN: <problem>\n".
@@ -65,13 +66,14 @@ class Lexer {
   // Checks the bytes of [from, to), which holds no line feed; returns `to`.
   const char* CheckText(const char* from, const char* to);
 
-  Token LexNumber(const char* start, std::uint32_t column);
-  Token LexString(const char* start, std::uint32_t column);
-  Token LexLineComment(const char* start, std::uint32_t column);
-  Token LexBlockComment(const char* start, std::uint32_t column);
-  Token Make(Tok kind, const char* start, const char* stop, std::uint32_t line,
-             std::uint32_t column) const;
+  void LexNumber(const char* start, std::uint32_t column);
+  void LexString(const char* start, std::uint32_t column);
+  void LexLineComment(const char* start, std::uint32_t column);
+  void LexBlockComment(const char* start, std::uint32_t column);
+  void Make(Tok kind, const char* start, const char* stop, std::uint32_t line,
+            std::uint32_t column) const;
 
+  Token* out_ = nullptr;  // where the token being read goes
   const char* p_;
   const char* end_;
   std::uint32_t line_ = 1;

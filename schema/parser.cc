@@ -13,15 +13,15 @@ Parser::Parser(File& file) : file_(file), lex_(file.source) {}
 
 void Parser::Fill() {
   std::uint32_t comments = 0;
+  const int slot = (head_ + looked_) & (kLook - 1);
+  Token& t = look_[slot];
   for (;;) {
-    Token t = lex_.Next();
+    lex_.Next(t);
     if (t.IsComment()) {
       comments_.push_back(t);
       ++comments;
       continue;
     }
-    const int slot = (head_ + looked_) & (kLook - 1);
-    look_[slot] = t;
     comments_before_[slot] = comments;
     ++looked_;
     return;
@@ -36,7 +36,7 @@ void Parser::FileComments(std::uint32_t count) {
     const bool trailing = after_semicolon_ && previous_end_line_ == comment.line;
     after_semicolon_ = false;
     previous_end_line_ = comment.end_line;
-    if (!trailing && sink_ != nullptr) AddComment(*sink_, comment);
+    if (!trailing && sink_ != nullptr) AddComment(*sink_, comment, count - 1);
   }
   if (comments_head_ == comments_.size()) {
     comments_.clear();
@@ -44,7 +44,7 @@ void Parser::FileComments(std::uint32_t count) {
   }
 }
 
-void Parser::AddComment(Elements& out, const Token& comment) {
+void Parser::AddComment(Elements& out, const Token& comment, std::uint32_t following) {
   const bool block = comment.kind == Tok::BlockComment;
   // A comment joins a run of line comments that reaches the line above it.
   Node* run = nullptr;
@@ -61,6 +61,7 @@ void Parser::AddComment(Elements& out, const Token& comment) {
     run->has_comment = true;
     run->line = comment.line;
     run->column = comment.column;
+    if (!block) run->comment.reserve(1 + following);
   }
   run->last_line = comment.end_line;
   run->block_style = run->block_style || block;
@@ -154,8 +155,10 @@ Parser::Elements Parser::Settle(Elements& body) {
 
 void Parser::Drain() {
   sink_ = nullptr;
-  while (lex_.Next().kind != Tok::End) {
-  }
+  Token t;
+  do {
+    lex_.Next(t);
+  } while (t.kind != Tok::End);
 }
 
 bool Parser::IsVisibility() {

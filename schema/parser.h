@@ -55,7 +55,9 @@ class Parser {
   }
   void Fill();
   void FileComments(std::uint32_t count);
-  void AddComment(Elements& out, const Token& comment);
+  // `following` is how many comments come right after this one in the same
+  // batch: room for their lines is made when a run starts.
+  void AddComment(Elements& out, const Token& comment, std::uint32_t following);
   [[noreturn]] void Fail(const Token& at, std::string_view expected);
   Token Expect(char symbol, std::string_view expected);
   Token ExpectIdent(std::string_view expected);
