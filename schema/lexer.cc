@@ -120,6 +120,7 @@ void Lexer::Make(Tok kind, const char* start, const char* stop, std::uint32_t li
   t.column = column;
   t.end_line = line_;
   t.kind = kind;
+  t.symbol = kind == Tok::Symbol && stop - start == 1 ? *start : '\0';
 }
 
 void Lexer::Next(Token& out) {

@@ -25,8 +25,9 @@ struct Token {
   std::uint32_t column = 0;    // 1-based, in code points
   std::uint32_t end_line = 0;  // line of the token's last character
   Tok kind = Tok::End;
+  char symbol = 0;  // Symbol tokens of one ASCII character: that character; otherwise 0
 
-  bool Is(char c) const { return kind == Tok::Symbol && text.size() == 1 && text[0] == c; }
+  bool Is(char c) const { return symbol == c; }
   bool Is(std::string_view word) const { return kind == Tok::Ident && text == word; }
   bool IsComment() const { return kind == Tok::LineComment || kind == Tok::BlockComment; }
 };

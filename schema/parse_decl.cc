@@ -21,8 +21,8 @@ bool Parser::IsFieldAhead() {
 }
 
 void Parser::ParseMessage(Elements& out) {
-  Node n;
-  Token first = Begin(out, n, Kind::Message);
+  Token first;
+  Node& n = Begin(out, Kind::Message, &first);
   if (!first.Is("message")) Next();  // after "export" or "local"
   Nest nest(*this, first);
   Elements& body = Body();
@@ -30,19 +30,17 @@ void Parser::ParseMessage(Elements& out) {
   n.name = ExpectIdent("message name").text;
   ParseMessageBody(body);
   n.children = Settle(body);
-  out.push_back(std::move(n));
 }
 
 void Parser::ParseExtend(Elements& out) {
-  Node n;
-  Token first = Begin(out, n, Kind::Extend);
+  Token first;
+  Node& n = Begin(out, Kind::Extend, &first);
   Nest nest(*this, first);
   Elements& body = Body();
   sink_ = &body;
   n.name = ParseTypeName("name of the message to extend");
   ParseMessageBody(body);
   n.children = Settle(body);
-  out.push_back(std::move(n));
 }
 
 template <class Element>
@@ -118,12 +116,11 @@ bool Parser::ParseMessageElement(Elements& out) {
 }
 
 void Parser::ParseField(Elements& out) {
-  Node n;
-  Token first = Begin(out, n, Kind::Field);
+  Token first;
+  Node& n = Begin(out, Kind::Field, &first);
   Token type = IsLabel(first) ? Next() : first;
   if (type.Is("group") && Peek().kind == Tok::Ident && Peek(1).Is('=')) {
     ParseGroupRest(n, type);
-    out.push_back(std::move(n));
     return;
   }
   if (type.kind != Tok::Ident && !type.Is('.')) Fail(type, "field type");
@@ -135,7 +132,6 @@ void Parser::ParseField(Elements& out) {
   n.number = ParseInteger(false, "field number");
   if (Peek().Is('[')) ParseBracketOptions(nullptr);
   Expect(';', "\";\" after the field");
-  out.push_back(std::move(n));
 }
 
 void Parser::ParseGroupRest(Node& node, const Token& keyword) {
@@ -157,8 +153,8 @@ void Parser::ParseGroupRest(Node& node, const Token& keyword) {
 }
 
 void Parser::ParseMapField(Elements& out) {
-  Node n;
-  Token first = Begin(out, n, Kind::MapField);
+  Token first;
+  Node& n = Begin(out, Kind::MapField, &first);
   Pieces pieces;
   pieces.Add(first.text);
   pieces.Add(Expect('<', "\"<\" after map").text);
@@ -172,12 +168,11 @@ void Parser::ParseMapField(Elements& out) {
   n.number = ParseInteger(false, "field number");
   if (Peek().Is('[')) ParseBracketOptions(nullptr);
   Expect(';', "\";\" after the field");
-  out.push_back(std::move(n));
 }
 
 void Parser::ParseOneof(Elements& out) {
-  Node n;
-  Token first = Begin(out, n, Kind::Oneof);
+  Token first;
+  Node& n = Begin(out, Kind::Oneof, &first);
   Nest nest(*this, first);
   Elements& body = Body();
   sink_ = &body;
@@ -194,12 +189,11 @@ void Parser::ParseOneof(Elements& out) {
     return true;
   });
   n.children = Settle(body);
-  out.push_back(std::move(n));
 }
 
 void Parser::ParseEnum(Elements& out) {
-  Node n;
-  Token first = Begin(out, n, Kind::Enum);
+  Token first;
+  Node& n = Begin(out, Kind::Enum, &first);
   if (!first.Is("enum")) Next();  // after "export" or "local"
   Nest nest(*this, first);
   Elements& body = Body();
@@ -219,35 +213,29 @@ void Parser::ParseEnum(Elements& out) {
     return true;
   });
   n.children = Settle(body);
-  out.push_back(std::move(n));
 }
 
 void Parser::ParseEnumValue(Elements& out) {
-  Node n;
-  Token first = Begin(out, n, Kind::EnumValue);
+  Token first;
+  Node& n = Begin(out, Kind::EnumValue, &first);
   n.name = ParseDottedName(first, "enum value name part after \".\"");
   Expect('=', "\"=\" after the enum value name");
   n.number = ParseInteger(true, "enum value number (an integer)");
   if (Peek().Is('[')) ParseBracketOptions(&n.children);
   Expect(';', "\";\" after the enum value");
-  out.push_back(std::move(n));
 }
 
 void Parser::ParseReserved(Elements& out) {
-  Node n;
-  Begin(out, n, Kind::Reserved);
+  Node& n = Begin(out, Kind::Reserved);
   ParseRanges(n, true);
   Expect(';', "\",\" or \";\" in the reserved list");
-  out.push_back(std::move(n));
 }
 
 void Parser::ParseExtensions(Elements& out) {
-  Node n;
-  Begin(out, n, Kind::ExtensionRange);
+  Node& n = Begin(out, Kind::ExtensionRange);
   ParseRanges(n, false);
   if (Peek().Is('[')) ParseBracketOptions(nullptr);
   Expect(';', "\",\" or \";\" in the extension ranges");
-  out.push_back(std::move(n));
 }
 
 void Parser::ParseRanges(Node& node, bool names) {
@@ -275,8 +263,8 @@ void Parser::ParseRanges(Node& node, bool names) {
 }
 
 void Parser::ParseService(Elements& out) {
-  Node n;
-  Token first = Begin(out, n, Kind::Service);
+  Token first;
+  Node& n = Begin(out, Kind::Service, &first);
   Nest nest(*this, first);
   Elements& body = Body();
   sink_ = &body;
@@ -293,12 +281,11 @@ void Parser::ParseService(Elements& out) {
     return true;
   });
   n.children = Settle(body);
-  out.push_back(std::move(n));
 }
 
 void Parser::ParseRpc(Elements& out) {
-  Node n;
-  Token first = Begin(out, n, Kind::Rpc);
+  Token first;
+  Node& n = Begin(out, Kind::Rpc, &first);
   Nest nest(*this, first);
   Elements& body = Body();
   sink_ = &body;
@@ -328,7 +315,6 @@ void Parser::ParseRpc(Elements& out) {
     Expect(';', "\";\" or \"{\" after the rpc");
   }
   n.children = Settle(body);
-  out.push_back(std::move(n));
 }
 
 }  // namespace schema

@@ -98,46 +98,32 @@ void Parser::Fail(const Token& at, std::string_view expected) {
   throw SyntaxError{std::move(text)};
 }
 
-Token Parser::Expect(char symbol, std::string_view expected) {
-  if (!Peek().Is(symbol)) Fail(Peek(), expected);
-  return Next();
-}
-
-Token Parser::ExpectIdent(std::string_view expected) {
-  if (Peek().kind != Tok::Ident) Fail(Peek(), expected);
-  return Next();
-}
-
-bool Parser::Accept(char symbol) {
-  if (!Peek().Is(symbol)) return false;
-  Next();
-  return true;
-}
-
 Parser::Nest::Nest(Parser& p, const Token& at) : parser(p) {
   if (++parser.depth_ > kMaxDepth) parser.Fail(at, "fewer than 1000 nested levels");
 }
 
-Token Parser::Begin(Elements& out, Node& node, Kind kind) {
-  Token first = Next();
-  node.kind = kind;
-  node.line = first.line;
-  node.column = first.column;
-  AttachLeading(out, node);
+Node& Parser::Begin(Elements& out, Kind kind, Token* first_token) {
+  const Token first = Next();
+  if (first_token != nullptr) *first_token = first;
   sink_ = nullptr;
-  return first;
-}
-
-void Parser::AttachLeading(Elements& out, Node& node) {
   // The comment run just before a declaration leads it when the run reaches
-  // the line directly above the declaration's first line.
-  if (out.empty()) return;
-  Node& back = out.back();
-  if (back.kind != Kind::Comment || back.comment.empty()) return;
-  if (back.line >= node.line || back.last_line + 1 < node.line) return;
-  node.comment = std::move(back.comment);
-  node.has_comment = true;
-  out.pop_back();
+  // the line directly above the declaration's first line; the run's place
+  // then becomes the declaration's.
+  Node* node = nullptr;
+  if (!out.empty()) {
+    Node& back = out.back();
+    if (back.kind == Kind::Comment && !back.comment.empty() && back.line < first.line &&
+        back.last_line + 1 >= first.line) {
+      node = &back;
+      node->block_style = false;
+      node->last_line = 0;
+    }
+  }
+  if (node == nullptr) node = &out.emplace_back();
+  node->kind = kind;
+  node->line = first.line;
+  node->column = first.column;
+  return *node;
 }
 
 Parser::Elements& Parser::Body() {
@@ -234,41 +220,33 @@ void Parser::ParseFile() {
 }
 
 void Parser::ParseSyntax(Elements& out, Kind kind) {
-  Node n;
-  Begin(out, n, kind);
+  Node& n = Begin(out, kind);
   Expect('=', kind == Kind::Syntax ? "\"=\" after syntax" : "\"=\" after edition");
   n.name = ParseStringValue(kind == Kind::Syntax ? "quoted syntax name, such as \"proto3\""
                                                  : "quoted edition, such as \"2023\"");
   Expect(';', "\";\" to end the statement");
-  out.push_back(std::move(n));
 }
 
 void Parser::ParsePackage(Elements& out) {
-  Node n;
-  Begin(out, n, Kind::Package);
+  Node& n = Begin(out, Kind::Package);
   n.name = ParseDottedName(ExpectIdent("package name"), "package name part after \".\"");
   Expect(';', "\";\" after the package name");
-  out.push_back(std::move(n));
 }
 
 void Parser::ParseImport(Elements& out) {
-  Node n;
-  Begin(out, n, Kind::Import);
+  Node& n = Begin(out, Kind::Import);
   const Token& t = Peek();
   if (t.Is("public") || t.Is("weak") || t.Is("option")) n.type = Next().text;
   n.name = ParseStringValue("quoted import path");
   Expect(';', "\";\" after the import path");
-  out.push_back(std::move(n));
 }
 
 void Parser::ParseOption(Elements& out) {
-  Node n;
-  Begin(out, n, Kind::Option);
+  Node& n = Begin(out, Kind::Option);
   n.name = ParseOptionName();
   Expect('=', "\"=\" after the option name");
   n.type = ParseConstant();
   Expect(';', "\";\" after the option value");
-  out.push_back(std::move(n));
 }
 
 ParseResult Parse(std::string source) {

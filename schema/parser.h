@@ -59,14 +59,25 @@ class Parser {
   // batch: room for their lines is made when a run starts.
   void AddComment(Elements& out, const Token& comment, std::uint32_t following);
   [[noreturn]] void Fail(const Token& at, std::string_view expected);
-  Token Expect(char symbol, std::string_view expected);
-  Token ExpectIdent(std::string_view expected);
-  bool Accept(char symbol);
+  Token Expect(char symbol, std::string_view expected) {
+    if (!Peek().Is(symbol)) Fail(Peek(), expected);
+    return Next();
+  }
+  Token ExpectIdent(std::string_view expected) {
+    if (Peek().kind != Tok::Ident) Fail(Peek(), expected);
+    return Next();
+  }
+  bool Accept(char symbol) {
+    if (!Peek().Is(symbol)) return false;
+    Next();
+    return true;
+  }
 
-  // Statements. Begin consumes a statement's first token, sets the node's
-  // position and takes the leading comment from `out`.
-  Token Begin(Elements& out, Node& node, Kind kind);
-  void AttachLeading(Elements& out, Node& node);
+  // Statements. Begin consumes a statement's first token (stored in
+  // `first` when given) and places the statement's node at the end of `out`,
+  // with its position and its leading comment. The node is complete when the
+  // rule returns; nothing else is added to `out` while the rule runs.
+  Node& Begin(Elements& out, Kind kind, Token* first = nullptr);
   struct Nest {
     Nest(Parser& p, const Token& at);
     ~Nest() { --parser.depth_; }
