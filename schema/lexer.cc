@@ -8,7 +8,7 @@
 namespace schema {
 namespace {
 
-enum : std::uint8_t { kSpace = 1, kIdentStart = 2, kDigit = 4, kHex = 8 };
+enum : std::uint8_t { kSpace = 1, kIdentStart = 2, kDigit = 4, kHex = 8, kLoneSymbol = 16 };
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
   std::array<std::uint8_t, 256> t{};
@@ -19,6 +19,10 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
   for (int c = '0'; c <= '9'; ++c) t[c] = kDigit | kHex;
   for (int c = 'a'; c <= 'f'; ++c) t[c] |= kHex;
   for (int c = 'A'; c <= 'F'; ++c) t[c] |= kHex;
+  // ASCII characters that are always a symbol token of their own.
+  for (int c = 1; c < 0x80; ++c) {
+    if (t[c] == 0 && c != '\n' && c != '"' && c != '\'' && c != '/' && c != '.') t[c] = kLoneSymbol;
+  }
   return t;
 }
 constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
@@ -124,6 +128,37 @@ void Lexer::Make(Tok kind, const char* start, const char* stop, std::uint32_t li
 }
 
 void Lexer::Next(Token& out) {
+  // Names and lone symbols, most of all tokens, are read here; the rest, and
+  // the end of the input, in NextOther.
+  const char* q = p_;
+  for (;;) {
+    while (ClassOf(*q) & kSpace) ++q;
+    if (*q != '\n') break;
+    ++q;
+    NewLine(q);
+  }
+  p_ = q;
+  const std::uint8_t cls = ClassOf(*q);
+  if ((cls & (kIdentStart | kLoneSymbol)) != 0 && !stopped_) {
+    const char* s = q++;
+    if (cls & kIdentStart) {
+      while (IsIdentChar(*q)) ++q;
+      out.kind = Tok::Ident;
+      out.symbol = '\0';
+    } else {
+      out.kind = Tok::Symbol;
+      out.symbol = *s;
+    }
+    p_ = q;
+    out.text = std::string_view(s, static_cast<std::size_t>(q - s));
+    out.line = out.end_line = line_;
+    out.column = ColumnAt(s);
+    return;
+  }
+  NextOther(out);
+}
+
+void Lexer::NextOther(Token& out) {
   out_ = &out;
   for (;;) {
     const char* q = p_;

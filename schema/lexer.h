@@ -60,6 +60,7 @@ class Lexer {
   void NewLine(const char* line_start);
   void Problem(std::uint32_t line, std::uint32_t column, std::string_view what,
                std::string_view token = {});
+  void NextOther(Token& out);
   // Checks the non-ASCII or NUL byte at `at` inside a comment or string and
   // returns the first byte after it.
   const char* CheckByte(const char* at);
