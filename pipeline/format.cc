@@ -6,34 +6,59 @@
 namespace pipeline {
 namespace {
 
-void AppendInt(std::string& out, std::int64_t n) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, n);
-  out.append(buf, res.ptr);
+char* Put(char* at, std::string_view text) {
+  // Template pieces and names are short: copied with a few fixed-size moves.
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8 && n <= 16) {
+    std::memcpy(at, from, 8);
+    std::memcpy(at + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(at, from, 4);
+    std::memcpy(at + n - 4, from + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
+  } else {
+    std::memcpy(at, from, n);
+  }
+  return at + n;
 }
 
-void AppendValue(std::string& out, const Value& v) {
+std::size_t MostBytes(const Value& v) {
   switch (v.kind) {
     case Value::Kind::Text:
-      out.append(v.text);
-      break;
+      return v.text.size();
     case Value::Kind::Int:
-      AppendInt(out, v.number);
-      break;
-    case Value::Kind::List:
-      out.push_back('[');
-      for (std::size_t i = 0; i < v.list.size(); ++i) {
-        if (i != 0) out.push_back(' ');
-        out.append(v.list[i]);
-      }
-      out.push_back(']');
-      break;
+      return 20;  // "-9223372036854775808"
+    case Value::Kind::List: {
+      std::size_t n = 2 + v.list.size();
+      for (std::string_view item : v.list) n += item.size();
+      return n;
+    }
   }
+  return 0;
 }
 
-}  // namespace
+char* PutValue(char* at, const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Text:
+      return Put(at, v.text);
+    case Value::Kind::Int:
+      return std::to_chars(at, at + 20, v.number).ptr;
+    case Value::Kind::List:
+      *at++ = '[';
+      for (std::size_t i = 0; i < v.list.size(); ++i) {
+        if (i != 0) *at++ = ' ';
+        at = Put(at, v.list[i]);
+      }
+      *at++ = ']';
+      return at;
+  }
+  return at;
+}
 
-void AppendFormat(std::string& out, std::string_view tmpl, Values values) {
+// Writes the filled template at `to`, which has room for it; returns its end.
+char* Fill(char* to, std::string_view tmpl, Values values) {
   const Value* next = values.begin();
   const char* from = tmpl.data();
   const char* const end = from + tmpl.size();
@@ -46,11 +71,29 @@ void AppendFormat(std::string& out, std::string_view tmpl, Values values) {
       at = pct + 1;
       continue;
     }
-    out.append(from, pct);
-    if (next != values.end()) AppendValue(out, *next++);
+    to = Put(to, std::string_view(from, static_cast<std::size_t>(pct - from)));
+    if (next != values.end()) to = PutValue(to, *next++);
     from = at = pct + 2;
   }
-  out.append(from, end);
+  return Put(to, std::string_view(from, static_cast<std::size_t>(end - from)));
+}
+
+}  // namespace
+
+void AppendFormat(std::string& out, std::string_view tmpl, Values values) {
+  std::size_t most = tmpl.size();
+  for (const Value& v : values) most += MostBytes(v);
+  // A usual line is put together on the stack and appended in one go; a
+  // longer one is written in place in room made for the longest result.
+  char line[256];
+  if (most <= sizeof line) {
+    out.append(line, Fill(line, tmpl, values));
+    return;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + most);
+  char* end = Fill(out.data() + start, tmpl, values);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void AppendBlockLine(std::string& out, std::string_view tmpl, Values values) {
