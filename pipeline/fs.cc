@@ -108,7 +108,8 @@ void CloseFd(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
-std::string WriteFileReplacing(const std::string& path, std::string_view content) {
+std::string WriteFileReplacing(const std::string& path, std::string_view content,
+                               int* failed_errno) {
   // A link at the target is written through, as opening the target would.
   std::string target = path;
   struct stat st;
@@ -133,11 +134,15 @@ std::string WriteFileReplacing(const std::string& path, std::string_view content
   for (int attempt = 0; fd < 0; ++attempt) {
     tmp = dir + ".tmp-" + pid + "-" + std::to_string(attempt);
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) return SysError("open", path, errno);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
+      if (failed_errno != nullptr) *failed_errno = errno;
+      return SysError("open", path, errno);
+    }
   }
   auto fail = [&](std::string_view op, int err) {
     if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
+    if (failed_errno != nullptr) *failed_errno = err;
     return SysError(op, path, err);
   };
   int err = 0;

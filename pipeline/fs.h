@@ -34,7 +34,9 @@ void CloseFd(int fd);
 // Writes `content` as the whole file `path` (mode 0644, umask applies). The
 // text goes to a temporary file beside the target, which is then renamed over
 // it, so a failed write never leaves a truncated or half-written target.
-std::string WriteFileReplacing(const std::string& path, std::string_view content);
+// On failure `failed_errno`, when given, receives the error number.
+std::string WriteFileReplacing(const std::string& path, std::string_view content,
+                               int* failed_errno = nullptr);
 
 // Joins a directory and an entry name and cleans the result lexically:
 // "./Protol" + "shop.proto" gives "Protol/shop.proto".

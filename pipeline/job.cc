@@ -1,5 +1,7 @@
 #include "pipeline/job.h"
 
+#include <cerrno>
+
 #include "pipeline/console.h"
 #include "pipeline/fs.h"
 #include "pipeline/names.h"
@@ -28,15 +30,19 @@ std::unique_ptr<schema::File> LoadSchema(const std::string& path) {
 }
 
 bool SaveOutput(const std::string& output, const std::string& path, std::string_view content) {
-  if (Probe(output) == PathState::Missing) {
-    std::string error = MakeDirs(output);
+  // The write is tried first: the output directory is there for every file
+  // but the first, and a missing one makes the write fail with ENOENT.
+  int failed = 0;
+  std::string error = WriteFileReplacing(path, content, &failed);
+  if (!error.empty() && failed == ENOENT && Probe(output) == PathState::Missing) {
+    error = MakeDirs(output);
     if (!error.empty()) {
       Out().Line({"Failed to create directory:", error});
       return false;
     }
     Out().Line({"Directory created successfully!"});
+    error = WriteFileReplacing(path, content);
   }
-  std::string error = WriteFileReplacing(path, content);
   if (!error.empty()) {
     Out().Format("失败 配置文件%s err=%s \n", {path, error});
     return false;

@@ -33,7 +33,8 @@ ParseResult ParseFd(int fd) {
   // growing steps.
   std::size_t step = std::size_t{1} << 16;
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && st.st_size > 0) {
     step = std::min(static_cast<std::size_t>(st.st_size) + 1, kMaxInput + 1);
   }
   std::string source;
@@ -46,6 +47,8 @@ ParseResult ParseFd(int fd) {
     ssize_t n = read(fd, source.data() + length, source.size() - length);
     if (n > 0) {
       length += static_cast<std::size_t>(n);
+      // A regular file gives less than asked for only at its end.
+      if (regular && length < source.size()) break;
     } else if (n == 0) {
       break;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
