@@ -1,6 +1,7 @@
 #include "schema/lexer.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "schema/text.h"
@@ -8,7 +9,14 @@
 namespace schema {
 namespace {
 
-enum : std::uint8_t { kSpace = 1, kIdentStart = 2, kDigit = 4, kHex = 8, kLoneSymbol = 16 };
+enum : std::uint8_t {
+  kSpace = 1,
+  kIdentStart = 2,
+  kDigit = 4,
+  kHex = 8,
+  kLoneSymbol = 16,
+  kInString = 32,  // taken as it is inside a quoted string
+};
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
   std::array<std::uint8_t, 256> t{};
@@ -23,6 +31,9 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
   for (int c = 1; c < 0x80; ++c) {
     if (t[c] == 0 && c != '\n' && c != '"' && c != '\'' && c != '/' && c != '.') t[c] = kLoneSymbol;
   }
+  for (int c = 1; c < 0x80; ++c) {
+    if (c != '\n' && c != '"' && c != '\'' && c != '\\') t[c] |= kInString;
+  }
   return t;
 }
 constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
@@ -32,6 +43,32 @@ inline bool IsDigit(char c) { return ClassOf(c) & kDigit; }
 inline bool IsHexDigit(char c) { return ClassOf(c) & kHex; }
 inline bool IsIdentChar(char c) { return ClassOf(c) & (kIdentStart | kDigit); }
 inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The first byte of [at, end) that is a line feed, NUL or not ASCII, or a
+// position at most 15 bytes before `end` from where the caller goes on byte
+// by byte. Sixteen bytes are looked at in one step.
+const char* SkipPlainText(const char* at, const char* end) {
+  using Bytes = signed char __attribute__((vector_size(16)));
+  while (end - at >= 16) {
+    Bytes v;
+    std::memcpy(&v, at, sizeof v);
+    // Bytes from 0x80 up are negative: "<= 0" also finds them and NUL.
+    const Bytes stop = (v == '\n') | (v <= 0);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &stop, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        // The first byte in memory is the lowest of each half.
+        if (halves[0] != 0) return at + std::countr_zero(halves[0]) / 8;
+        return at + 8 + std::countr_zero(halves[1]) / 8;
+      }
+      while (*at != '\n' && static_cast<signed char>(*at) > 0) ++at;
+      return at;
+    }
+    at += 16;
+  }
+  return at;
+}
 
 }  // namespace
 
@@ -265,6 +302,7 @@ void Lexer::LexString(const char* s, std::uint32_t col) {
   const char quote = *s;
   const char* q = s + 1;
   for (;;) {
+    while (ClassOf(*q) & kInString) ++q;
     if (q == end_ || *q == '\n') {
       Problem(line, col, "unterminated string");
       break;
@@ -331,15 +369,8 @@ void Lexer::LexString(const char* s, std::uint32_t col) {
 }
 
 const char* Lexer::CheckText(const char* from, const char* to) {
-  // Eight bytes at a time while they are all plain ASCII other than NUL.
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   while (from < to) {
-    while (to - from >= 8) {
-      std::uint64_t v;
-      std::memcpy(&v, from, 8);
-      if (((v - kOnes) | v) & kHigh) break;
-      from += 8;
-    }
+    from = SkipPlainText(from, to);
     if (from == to) break;
     const char c = *from;
     if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') {
@@ -353,11 +384,18 @@ const char* Lexer::CheckText(const char* from, const char* to) {
 
 void Lexer::LexLineComment(const char* s, std::uint32_t col) {
   const char* q = s + 2;
-  const void* nl = std::memchr(q, '\n', static_cast<std::size_t>(end_ - q));
-  const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end_;
-  CheckText(q, stop);
-  p_ = stop;
-  Make(Tok::LineComment, s, stop, line_, col);
+  for (;;) {
+    q = SkipPlainText(q, end_);
+    if (q == end_ || *q == '\n') break;
+    const char c = *q;
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') {
+      q = CheckByte(q);
+    } else {
+      ++q;
+    }
+  }
+  p_ = q;
+  Make(Tok::LineComment, s, q, line_, col);
 }
 
 void Lexer::LexBlockComment(const char* s, std::uint32_t col) {

@@ -132,3 +132,27 @@ TEST(Errors, ParseFdReadsEverything) {
 }
 
 }  // namespace
+
+// Comment and string text is checked many bytes at a time: a bad byte must be
+// found, with its column, wherever it falls in such a step.
+TEST(Errors, BadByteFoundAtEveryOffset) {
+  for (std::size_t at = 0; at < 40; ++at) {
+    const std::string pad(at, 'a');
+    const std::string col = std::to_string(at + 3);
+    for (std::string_view tail : {"", " tail of the line, long enough for more steps\nenum E {}\n"}) {
+      SCOPED_TRACE("offset " + std::to_string(at) + (tail.empty() ? ", at the end" : ""));
+      EXPECT_EQ(DumpOf("//" + pad + "\xff" + std::string(tail)),
+                "error: <input>:1:" + col + ": invalid UTF-8\n");
+      EXPECT_EQ(DumpOf("//" + pad + std::string(1, '\0') + std::string(tail)),
+                "error: <input>:1:" + col + ": NUL character\n");
+      EXPECT_EQ(DumpOf("/*" + pad + "\xff" + std::string(tail) + "*/"),
+                "error: <input>:1:" + col + ": invalid UTF-8\n");
+      EXPECT_EQ(DumpOf("option a = \"" + pad + "\xff\";" + std::string(tail)),
+                "error: <input>:1:" + std::to_string(at + 13) + ": invalid UTF-8\n");
+    }
+    // Valid text of several bytes per character counts one column each.
+    SCOPED_TRACE("offset " + std::to_string(at));
+    EXPECT_EQ(DumpOf("/*" + pad + "\xc3\xa9\xe2\x82\xac*/ ?"),
+              "error: <input>:1:" + std::to_string(at + 8) + ": found \"?\" " TOP);
+  }
+}
