@@ -5,7 +5,7 @@
 namespace schema {
 namespace {
 
-void AppendLines(std::string& out, const std::vector<std::string_view>& lines) {
+void AppendLines(std::string& out, std::span<const std::string_view> lines) {
   out += '[';
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out += ", ";

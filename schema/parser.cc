@@ -1,6 +1,7 @@
 // Token handling, comments, errors and the file-level statements.
 #include "schema/parser.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -36,7 +37,7 @@ void Parser::FileComments(std::uint32_t count) {
     const bool trailing = after_semicolon_ && previous_end_line_ == comment.line;
     after_semicolon_ = false;
     previous_end_line_ = comment.end_line;
-    if (!trailing && sink_ != nullptr) AddComment(*sink_, comment, count - 1);
+    if (!trailing && sink_ != nullptr) AddComment(*sink_, comment);
   }
   if (comments_head_ == comments_.size()) {
     comments_.clear();
@@ -44,7 +45,7 @@ void Parser::FileComments(std::uint32_t count) {
   }
 }
 
-void Parser::AddComment(Elements& out, const Token& comment, std::uint32_t following) {
+void Parser::AddComment(Elements& out, const Token& comment) {
   const bool block = comment.kind == Tok::BlockComment;
   // A comment joins a run of line comments that reaches the line above it.
   Node* run = nullptr;
@@ -61,7 +62,6 @@ void Parser::AddComment(Elements& out, const Token& comment, std::uint32_t follo
     run->has_comment = true;
     run->line = comment.line;
     run->column = comment.column;
-    if (!block) run->comment.reserve(1 + following);
   }
   run->last_line = comment.end_line;
   run->block_style = run->block_style || block;
@@ -69,8 +69,7 @@ void Parser::AddComment(Elements& out, const Token& comment, std::uint32_t follo
   std::string_view text = comment.text;
   if (!block) {
     std::size_t start = text.find_first_not_of('/');
-    run->comment.push_back(start == std::string_view::npos ? std::string_view()
-                                                           : text.substr(start));
+    AddLine(*run, start == std::string_view::npos ? std::string_view() : text.substr(start));
     return;
   }
   std::size_t start = text.find_first_not_of("/*");
@@ -79,10 +78,32 @@ void Parser::AddComment(Elements& out, const Token& comment, std::uint32_t follo
   text = stop == std::string_view::npos ? std::string_view() : text.substr(0, stop + 1);
   for (;;) {
     std::size_t nl = text.find('\n');
-    run->comment.push_back(text.substr(0, nl));
+    AddLine(*run, text.substr(0, nl));
     if (nl == std::string_view::npos) break;
     text.remove_prefix(nl + 1);
   }
+}
+
+void Parser::AddLine(Node& run, std::string_view line) {
+  const std::size_t n = run.comment.size();
+  const std::string_view* begin = run.comment.data();
+  // Only the newest run grows, so its lines are usually the last ones stored
+  // and the new line goes right after them; otherwise they move to the end,
+  // to a new block of storage when the current one is full.
+  const bool last = n > 0 && begin == newest_ && begin + n == lines_ + lines_used_;
+  if (!last || lines_used_ == lines_room_) {
+    if (lines_room_ - lines_used_ < n + 1) {
+      lines_room_ = std::max<std::size_t>(256, 2 * (n + 1));
+      lines_ = file_.lines.emplace_back(std::make_unique<std::string_view[]>(lines_room_)).get();
+      lines_used_ = 0;
+    }
+    std::string_view* to = lines_ + lines_used_;
+    std::copy(begin, begin + n, to);
+    lines_used_ += n;
+    begin = newest_ = to;
+  }
+  lines_[lines_used_++] = line;
+  run.comment = std::span<const std::string_view>(begin, n + 1);
 }
 
 void Parser::Fail(const Token& at, std::string_view expected) {
@@ -130,6 +151,7 @@ Parser::Elements& Parser::Body() {
   while (bodies_.size() <= static_cast<std::size_t>(depth_)) bodies_.emplace_back();
   Elements& body = bodies_[static_cast<std::size_t>(depth_)];
   body.clear();
+  if (body.capacity() == 0) body.reserve(32);  // bodies are seldom longer
   return body;
 }
 

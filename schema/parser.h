@@ -55,9 +55,9 @@ class Parser {
   }
   void Fill();
   void FileComments(std::uint32_t count);
-  // `following` is how many comments come right after this one in the same
-  // batch: room for their lines is made when a run starts.
-  void AddComment(Elements& out, const Token& comment, std::uint32_t following);
+  void AddComment(Elements& out, const Token& comment);
+  // Appends a line to the comment lines of `run`, kept in file_.lines.
+  void AddLine(Node& run, std::string_view line);
   [[noreturn]] void Fail(const Token& at, std::string_view expected);
   Token Expect(char symbol, std::string_view expected) {
     if (!Peek().Is(symbol)) Fail(Peek(), expected);
@@ -160,6 +160,10 @@ class Parser {
   std::uint32_t previous_end_line_ = 0;  // last line of the last token passed
   Elements* sink_ = nullptr;             // where comments passed now go; null drops them
   int depth_ = 0;
+  std::string_view* lines_ = nullptr;     // the block of file_.lines being filled
+  std::size_t lines_used_ = 0;
+  std::size_t lines_room_ = 0;
+  const std::string_view* newest_ = nullptr;  // first line of the newest run, in lines_
   std::deque<Elements> bodies_;                // scratch lists, one per nesting level
   std::unordered_set<std::string_view> kept_;  // the distinct texts in file_.texts
 };

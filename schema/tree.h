@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,13 +45,14 @@ struct Node {
   std::string_view name;
   std::string_view type;      // Field, MapField: the type text (Import, Option, Rpc: see Kind)
   std::int64_t number = 0;    // EnumValue, Field, MapField, Group: the number
-  std::vector<std::string_view> comment;  // Comment: its lines; others: leading comment lines
+  std::span<const std::string_view> comment;  // Comment: its lines; others: leading comment lines
   std::vector<Node> children;
 };
 
 struct File {
   std::string source;              // the whole input; never modified after parsing starts
   std::deque<std::string> texts;   // texts that had to be rebuilt (white space removed)
+  std::vector<std::unique_ptr<std::string_view[]>> lines;  // where the comment lines are kept
   std::vector<Node> elements;      // top-level elements in source order
 };
 

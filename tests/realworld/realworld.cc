@@ -253,7 +253,7 @@ class Judging {
   }
 
   // Java reads \\uXXXX escapes before anything else, comments included.
-  void Comment(const std::vector<std::string_view>& lines) {
+  void Comment(std::span<const std::string_view> lines) {
     for (std::string_view line : lines) {
       if (line.find('\r') != std::string_view::npos) Add(Cause::CommentLineEnd);
       for (std::size_t i = 0; i < line.size(); ++i) {
