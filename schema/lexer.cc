@@ -1,6 +1,5 @@
 #include "schema/lexer.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -9,39 +8,6 @@
 namespace schema {
 namespace {
 
-enum : std::uint8_t {
-  kSpace = 1,
-  kIdentStart = 2,
-  kDigit = 4,
-  kHex = 8,
-  kLoneSymbol = 16,
-  kInString = 32,  // taken as it is inside a quoted string
-};
-
-constexpr std::array<std::uint8_t, 256> MakeClasses() {
-  std::array<std::uint8_t, 256> t{};
-  for (int c : {' ', '\t', '\r', '\f', '\v'}) t[c] = kSpace;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = kIdentStart;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = kIdentStart;
-  t['_'] = kIdentStart;
-  for (int c = '0'; c <= '9'; ++c) t[c] = kDigit | kHex;
-  for (int c = 'a'; c <= 'f'; ++c) t[c] |= kHex;
-  for (int c = 'A'; c <= 'F'; ++c) t[c] |= kHex;
-  // ASCII characters that are always a symbol token of their own.
-  for (int c = 1; c < 0x80; ++c) {
-    if (t[c] == 0 && c != '\n' && c != '"' && c != '\'' && c != '/' && c != '.') t[c] = kLoneSymbol;
-  }
-  for (int c = 1; c < 0x80; ++c) {
-    if (c != '\n' && c != '"' && c != '\'' && c != '\\') t[c] |= kInString;
-  }
-  return t;
-}
-constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
-
-inline std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
-inline bool IsDigit(char c) { return ClassOf(c) & kDigit; }
-inline bool IsHexDigit(char c) { return ClassOf(c) & kHex; }
-inline bool IsIdentChar(char c) { return ClassOf(c) & (kIdentStart | kDigit); }
 inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The first byte of [at, end) that is a line feed, NUL or not ASCII, or a
@@ -103,11 +69,6 @@ Lexer::Lexer(const std::string& source)
   if (source.starts_with("\xEF\xBB\xBF")) line_start_ = p_ = source.data() + 3;
 }
 
-void Lexer::NewLine(const char* line_start) {
-  ++line_;
-  line_start_ = line_start;
-  wide_ = 0;
-}
 
 void Lexer::Problem(std::uint32_t line, std::uint32_t column, std::string_view what,
                     std::string_view token) {
@@ -162,37 +123,6 @@ void Lexer::Make(Tok kind, const char* start, const char* stop, std::uint32_t li
   t.end_line = line_;
   t.kind = kind;
   t.symbol = kind == Tok::Symbol && stop - start == 1 ? *start : '\0';
-}
-
-void Lexer::Next(Token& out) {
-  // Names and lone symbols, most of all tokens, are read here; the rest, and
-  // the end of the input, in NextOther.
-  const char* q = p_;
-  for (;;) {
-    while (ClassOf(*q) & kSpace) ++q;
-    if (*q != '\n') break;
-    ++q;
-    NewLine(q);
-  }
-  p_ = q;
-  const std::uint8_t cls = ClassOf(*q);
-  if ((cls & (kIdentStart | kLoneSymbol)) != 0 && !stopped_) {
-    const char* s = q++;
-    if (cls & kIdentStart) {
-      while (IsIdentChar(*q)) ++q;
-      out.kind = Tok::Ident;
-      out.symbol = '\0';
-    } else {
-      out.kind = Tok::Symbol;
-      out.symbol = *s;
-    }
-    p_ = q;
-    out.text = std::string_view(s, static_cast<std::size_t>(q - s));
-    out.line = out.end_line = line_;
-    out.column = ColumnAt(s);
-    return;
-  }
-  NextOther(out);
 }
 
 void Lexer::NextOther(Token& out) {

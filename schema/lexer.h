@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "schema/chars.h"
+
 namespace schema {
 
 enum class Tok : std::uint8_t {
@@ -44,8 +46,37 @@ class Lexer {
   explicit Lexer(const std::string& source);
 
   // Stores the next token in `out`; End at the end of input, again on every
-  // later call. The token is built in place, field by field.
-  void Next(Token& out);
+  // later call. The token is built in place, field by field. Names and lone
+  // symbols, most of all tokens, are read here; the rest, and the end of the
+  // input, in NextOther.
+  void Next(Token& out) {
+    const char* q = p_;
+    for (;;) {
+      while (ClassOf(*q) & kSpace) ++q;
+      if (*q != '\n') break;
+      ++q;
+      NewLine(q);
+    }
+    p_ = q;
+    const std::uint8_t cls = ClassOf(*q);
+    if ((cls & (kIdentStart | kLoneSymbol)) == 0 || stopped_) {
+      NextOther(out);
+      return;
+    }
+    const char* s = q++;
+    if (cls & kIdentStart) {
+      while (IsIdentChar(*q)) ++q;
+      out.kind = Tok::Ident;
+      out.symbol = '\0';
+    } else {
+      out.kind = Tok::Symbol;
+      out.symbol = *s;
+    }
+    p_ = q;
+    out.text = std::string_view(s, static_cast<std::size_t>(q - s));
+    out.line = out.end_line = line_;
+    out.column = ColumnAt(s);
+  }
 
   bool failed() const { return problems_ > 0; }
   // One line per problem, each "<input>:LINE:COLUMN: <problem>\n".
@@ -57,7 +88,11 @@ class Lexer {
   std::uint32_t ColumnAt(const char* at) const {
     return static_cast<std::uint32_t>(at - line_start_) - wide_ + 1;
   }
-  void NewLine(const char* line_start);
+  void NewLine(const char* line_start) {
+    ++line_;
+    line_start_ = line_start;
+    wide_ = 0;
+  }
   void Problem(std::uint32_t line, std::uint32_t column, std::string_view what,
                std::string_view token = {});
   void NextOther(Token& out);
