@@ -78,33 +78,44 @@ char* Fill(char* to, std::string_view tmpl, Values values) {
   return Put(to, std::string_view(from, static_cast<std::size_t>(end - from)));
 }
 
-}  // namespace
-
-void AppendFormat(std::string& out, std::string_view tmpl, Values values) {
-  std::size_t most = tmpl.size();
+// Appends `lead` (at most one character), the filled template and `tail`.
+void Append(std::string& out, std::string_view lead, std::string_view tmpl, Values values,
+            std::string_view tail) {
+  std::size_t most = lead.size() + tmpl.size() + tail.size();
   for (const Value& v : values) most += MostBytes(v);
   // A usual line is put together on the stack and appended in one go; a
   // longer one is written in place in room made for the longest result.
   char line[256];
-  if (most <= sizeof line) {
-    out.append(line, Fill(line, tmpl, values));
-    return;
+  char* to = line;
+  std::size_t start = 0;
+  if (most > sizeof line) {
+    start = out.size();
+    out.resize(start + most);
+    to = out.data() + start;
   }
-  const std::size_t start = out.size();
-  out.resize(start + most);
-  char* end = Fill(out.data() + start, tmpl, values);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  char* const begin = to;
+  to = Put(to, lead);
+  to = Fill(to, tmpl, values);
+  to = Put(to, tail);
+  if (begin == line) {
+    out.append(line, to);
+  } else {
+    out.resize(static_cast<std::size_t>(to - out.data()));
+  }
+}
+
+}  // namespace
+
+void AppendFormat(std::string& out, std::string_view tmpl, Values values) {
+  Append(out, {}, tmpl, values, {});
 }
 
 void AppendBlockLine(std::string& out, std::string_view tmpl, Values values) {
-  out.push_back(' ');
-  AppendFormat(out, tmpl, values);
-  out.push_back('\n');
+  Append(out, " ", tmpl, values, "\n");
 }
 
 void AppendFrameLine(std::string& out, std::string_view tmpl, Values values) {
-  AppendFormat(out, tmpl, values);
-  out.push_back('\n');
+  Append(out, {}, tmpl, values, "\n");
 }
 
 }  // namespace pipeline

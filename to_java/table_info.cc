@@ -1,11 +1,15 @@
 #include "to_java/table_info.h"
 
+#include <algorithm>
 #include <vector>
 
 template <>
 void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
   p = &e;
-  if (e.has_comment) {
+  const auto has_cr = [](std::string_view line) { return line.find('\r') != line.npos; };
+  if (e.has_comment && std::none_of(e.comment.begin(), e.comment.end(), has_cr)) {
+    WLine("//%s", {e.comment});
+  } else if (e.has_comment) {
     // A Java line comment ends at a carriage return, so one kept from a
     // Windows line end would turn the rest of the comment into code.
     std::vector<std::string> lines;
