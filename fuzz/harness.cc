@@ -96,7 +96,7 @@ std::string RunJob(const schema::File& tree) {
 }  // namespace
 
 std::string CheckParse(std::string_view data) {
-  schema::ParseResult parsed = schema::Parse(std::string(data));
+  schema::ParseResult parsed = schema::Parse(data);
   if (!parsed.ok()) return CheckError(parsed.error);
 
   std::string problem;
@@ -124,7 +124,7 @@ std::string CheckParse(std::string_view data) {
 std::string CheckJob(std::string_view data) {
   pipeline::Out().Capture(true);
   pipeline::Out().Clear();
-  schema::ParseResult parsed = schema::Parse(std::string(data));
+  schema::ParseResult parsed = schema::Parse(data);
   if (!parsed.ok()) return CheckError(parsed.error);
   std::string problem = RunJob<to_java::Java>(*parsed.file);
   if (problem.empty()) problem = RunJob<to_go::Go>(*parsed.file);

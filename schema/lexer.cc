@@ -63,10 +63,10 @@ std::size_t Utf8Length(const unsigned char* at, const unsigned char* end) {
   return n;
 }
 
-Lexer::Lexer(const std::string& source)
+Lexer::Lexer(const Source& source)
     : p_(source.data()), end_(source.data() + source.size()), line_start_(source.data()) {
   // A byte order mark at the start is not part of the text.
-  if (source.starts_with("\xEF\xBB\xBF")) line_start_ = p_ = source.data() + 3;
+  if (source.view().starts_with("\xEF\xBB\xBF")) line_start_ = p_ = source.data() + 3;
 }
 
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "schema/chars.h"
+#include "schema/tree.h"
 
 namespace schema {
 
@@ -43,7 +44,7 @@ class Lexer {
 
   // The text must stay alive while tokens are in use. Its terminating NUL
   // stops the scanning loops, so they need no separate end check.
-  explicit Lexer(const std::string& source);
+  explicit Lexer(const Source& source);
 
   // Stores the next token in `out`; End at the end of input, again on every
   // later call. The token is built in place, field by field. Names and lone

@@ -14,12 +14,13 @@ struct ParseResult {
   bool ok() const { return file != nullptr; }
 };
 
-// Parses `source` (moved into the resulting File, which the tree's views refer to).
+// Parses `source` (kept in the resulting File, which the tree's views refer to).
 // A syntax error is one text without a final line feed:
 //   <input>:LINE:COLUMN: found "TOKEN" but expected [DESCRIPTION]
 // Lexical errors are one line each, every line ended by a line feed; when any
 // occurred they are the whole error text.
-ParseResult Parse(std::string source);
+ParseResult Parse(Source source);
+ParseResult Parse(std::string_view source);
 
 // Reads everything from the open file descriptor `fd`, then parses it. A read
 // failure is reported as a lexical error line.

@@ -271,7 +271,9 @@ void Parser::ParseOption(Elements& out) {
   Expect(';', "\";\" after the option value");
 }
 
-ParseResult Parse(std::string source) {
+ParseResult Parse(std::string_view source) { return Parse(Source(source)); }
+
+ParseResult Parse(Source source) {
   auto file = std::make_unique<File>();
   file->source = std::move(source);
   Parser parser(*file);

@@ -37,18 +37,18 @@ ParseResult ParseFd(int fd) {
   if (regular && st.st_size > 0) {
     step = std::min(static_cast<std::size_t>(st.st_size) + 1, kMaxInput + 1);
   }
-  std::string source;
-  std::size_t length = 0;
+  Source source;
   for (;;) {
-    if (length == source.size()) {
+    const std::size_t length = source.size();
+    if (length == source.capacity()) {
       if (length > kMaxInput) return ReadFailure("the input is larger than 1 GiB");
-      source.resize(std::min(std::max(step, 2 * length), kMaxInput + 1));
+      source.Reserve(std::min(std::max(step, 2 * length), kMaxInput + 1));
     }
-    ssize_t n = read(fd, source.data() + length, source.size() - length);
+    ssize_t n = read(fd, source.end(), source.capacity() - length);
     if (n > 0) {
-      length += static_cast<std::size_t>(n);
+      source.Resize(length + static_cast<std::size_t>(n));
       // A regular file gives less than asked for only at its end.
-      if (regular && length < source.size()) break;
+      if (regular && source.size() < source.capacity()) break;
     } else if (n == 0) {
       break;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -59,7 +59,6 @@ ParseResult ParseFd(int fd) {
       return ReadFailure(std::strerror(errno));
     }
   }
-  source.resize(length);
   return Parse(std::move(source));
 }
 

@@ -49,8 +49,35 @@ struct Node {
   std::vector<Node> children;
 };
 
+// The text of a schema file, followed in memory by a NUL that is not part of
+// it. Its bytes are filled by the reader without being cleared first.
+class Source {
+ public:
+  Source() = default;
+  explicit Source(std::string_view text);
+
+  // Makes room for `capacity` bytes, keeping the first size() of them.
+  void Reserve(std::size_t capacity);
+  // Where bytes from size() on are written; room up to the reserved capacity.
+  char* end() { return bytes_.get() + size_; }
+  std::size_t capacity() const { return capacity_; }
+  // Sets the size after bytes were written (at most the capacity) and ends
+  // the text with its NUL.
+  void Resize(std::size_t size);
+
+  const char* data() const { return bytes_ != nullptr ? bytes_.get() : ""; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data(), size_}; }
+  operator std::string_view() const { return view(); }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;  // bytes of text that fit, the NUL not counted
+};
+
 struct File {
-  std::string source;              // the whole input; never modified after parsing starts
+  Source source;                   // the whole input; never modified after parsing starts
   std::deque<std::string> texts;   // texts that had to be rebuilt (white space removed)
   std::vector<std::unique_ptr<std::string_view[]>> lines;  // where the comment lines are kept
   std::vector<Node> elements;      // top-level elements in source order
