@@ -7,17 +7,10 @@
 
 namespace schema {
 
-void Parser::Pieces::Add(std::string_view token) {
-  if (!joined && begin == nullptr) {
-    begin = token.data();
-    end = token.data() + token.size();
-  } else if (!joined && token.data() == end) {
-    end += token.size();
-  } else {
-    if (!joined) text.assign(begin, end);
-    joined = true;
-    text += token;
-  }
+void Parser::Pieces::Join(std::string_view token) {
+  if (!joined) text.assign(begin, end);
+  joined = true;
+  text += token;
 }
 
 std::string_view Parser::Finish(Pieces& pieces) {

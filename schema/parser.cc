@@ -66,16 +66,18 @@ void Parser::AddComment(Elements& out, const Token& comment) {
   run->last_line = comment.end_line;
   run->block_style = run->block_style || block;
 
-  std::string_view text = comment.text;
+  // The comment marks are dropped: "/" at the start of a line comment, "/"
+  // and "*" at both ends of a block comment.
+  const char* from = comment.text.data();
+  const char* to = from + comment.text.size();
   if (!block) {
-    std::size_t start = text.find_first_not_of('/');
-    AddLine(*run, start == std::string_view::npos ? std::string_view() : text.substr(start));
+    while (from < to && *from == '/') ++from;
+    AddLine(*run, std::string_view(from, static_cast<std::size_t>(to - from)));
     return;
   }
-  std::size_t start = text.find_first_not_of("/*");
-  text = start == std::string_view::npos ? std::string_view() : text.substr(start);
-  std::size_t stop = text.find_last_not_of("*/");
-  text = stop == std::string_view::npos ? std::string_view() : text.substr(0, stop + 1);
+  while (from < to && (*from == '/' || *from == '*')) ++from;
+  while (to > from && (to[-1] == '/' || to[-1] == '*')) --to;
+  std::string_view text(from, static_cast<std::size_t>(to - from));
   for (;;) {
     std::size_t nl = text.find('\n');
     AddLine(*run, text.substr(0, nl));

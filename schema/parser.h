@@ -121,7 +121,17 @@ class Parser {
   // The tokens of a name, joined without what lies between them. Finish gives
   // a view into the source when they are contiguous, otherwise a kept copy.
   struct Pieces {
-    void Add(std::string_view token);
+    void Add(std::string_view token) {
+      if (!joined && token.data() == end) {
+        end += token.size();
+      } else if (!joined && begin == nullptr) {
+        begin = token.data();
+        end = begin + token.size();
+      } else {
+        Join(token);
+      }
+    }
+    void Join(std::string_view token);
     const char* begin = nullptr;
     const char* end = nullptr;
     bool joined = false;
