@@ -13,10 +13,12 @@ namespace schema {
 Parser::Parser(File& file) : file_(file), lex_(file.source) {}
 
 void Parser::Fill() {
+  // Several tokens are read in one go; the slots of the last kKept tokens
+  // taken are left alone, so references to them stay good a little longer.
   std::uint32_t comments = 0;
-  const int slot = (head_ + looked_) & (kLook - 1);
-  Token& t = look_[slot];
-  for (;;) {
+  while (looked_ < kLook - kKept) {
+    const int slot = (head_ + looked_) & (kLook - 1);
+    Token& t = look_[slot];
     lex_.Next(t);
     if (t.IsComment()) {
       comments_.push_back(t);
@@ -24,8 +26,9 @@ void Parser::Fill() {
       continue;
     }
     comments_before_[slot] = comments;
+    comments = 0;
     ++looked_;
-    return;
+    if (t.kind == Tok::End) return;
   }
 }
 
@@ -41,6 +44,11 @@ void Parser::FileComments(std::uint32_t count) {
   }
   if (comments_head_ == comments_.size()) {
     comments_.clear();
+    comments_head_ = 0;
+  } else if (comments_head_ >= 4096) {
+    // Comments are read ahead of their filing: the filed ones are dropped
+    // now and then, so the list stays short.
+    comments_.erase(comments_.begin(), comments_.begin() + static_cast<std::ptrdiff_t>(comments_head_));
     comments_head_ = 0;
   }
 }

@@ -36,7 +36,7 @@ class Parser {
   using Elements = std::vector<Node>;
 
   // Tokens. Comments never reach the rules: they are filed where sink_ says
-  // when Next() passes them. Peek looks at most kLook - 1 tokens ahead.
+  // when Next() passes them. Peek looks at most kLook - kKept - 1 tokens ahead.
   const Token& Peek(int ahead = 0) {
     while (looked_ <= ahead) Fill();
     return look_[(head_ + ahead) & (kLook - 1)];
@@ -158,7 +158,8 @@ class Parser {
   Lexer lex_;
   // Lookahead: a ring of significant tokens, each with the number of comments
   // read before it; those wait in comments_ and are filed when it is taken.
-  static constexpr int kLook = 4;
+  static constexpr int kLook = 16;
+  static constexpr int kKept = 3;  // see Fill
   Token look_[kLook];
   std::uint32_t comments_before_[kLook] = {};
   int head_ = 0;
