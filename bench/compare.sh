@@ -10,7 +10,8 @@
 #              fails on a file whose imports are not in the corpus, and stops
 #              at the first failing file, so it runs only on these)
 #   synthetic  2,000 self-contained schemas of about 20 KB (bench/make_workload.py)
-# Commands per workload: each program writing into a fresh output folder;
+# Commands per workload, each started without a shell from the workload's
+# folder: each program writing into a fresh output folder;
 # `protoc -IProtol -o /dev/null Protol/*.proto` in one process (linkable and
 # synthetic only); `cp -r Protol copy` into a fresh folder, the floor.
 set -euo pipefail
@@ -56,16 +57,20 @@ for w in corpus linkable synthetic; do
   dir=$work/$w
   echo
   echo "== $w: $(find "$dir/Protol" -name '*.proto' | wc -l) files, $(du -sh --apparent-size "$dir/Protol" | cut -f1)"
+  # Each command is started directly, without a shell in between, from the
+  # workload's folder; its output is thrown away by hyperfine.
   cmds=(
-    -n tarnel --prepare "rm -rf '$dir/Protocal_java'" "cd '$dir' && '$bin/tarnel' >/dev/null"
-    -n fenrik --prepare "rm -rf '$dir/Protocal_go'" "cd '$dir' && '$bin/fenrik' >/dev/null"
-    -n quorvi --prepare "rm -rf '$dir/Protocal'" "cd '$dir' && '$bin/quorvi' >/dev/null"
+    -n tarnel --prepare "rm -rf '$dir/Protocal_java'" "'$bin/tarnel'"
+    -n fenrik --prepare "rm -rf '$dir/Protocal_go'" "'$bin/fenrik'"
+    -n quorvi --prepare "rm -rf '$dir/Protocal'" "'$bin/quorvi'"
   )
   if [ "$w" != corpus ]; then
-    cmds+=(-n protoc --prepare true "cd '$dir' && protoc -IProtol -o /dev/null Protol/*.proto")
+    files=$(cd "$dir" && printf '%q ' Protol/*.proto)
+    cmds+=(-n protoc --prepare true "protoc -IProtol -o /dev/null $files")
   fi
-  cmds+=(-n cp --prepare "rm -rf '$dir/copy'" "cd '$dir' && cp -r Protol copy")
-  hyperfine --style basic --warmup 2 --runs "$runs" --export-json "$work/$w.json" "${cmds[@]}" >"$work/$w.hyperfine.txt"
+  cmds+=(-n cp --prepare "rm -rf '$dir/copy'" "cp -r Protol copy")
+  (cd "$dir" && hyperfine -N --style basic --warmup 2 --runs "$runs" --export-json "$work/$w.json" \
+    "${cmds[@]}" >"$work/$w.hyperfine.txt")
 
   # Peak resident memory of one run of each.
   : >"$work/$w.memory"

@@ -20,7 +20,7 @@ void Console::Line(Values values) {
   MaybeFlush();
 }
 
-void Console::Format(std::string_view tmpl, Values values) {
+void Console::Format(const Template& tmpl, Values values) {
   AppendFormat(buf_, tmpl, values);
   MaybeFlush();
 }

@@ -20,7 +20,7 @@ class Console {
   // The values' texts separated by one space, then a line feed.
   void Line(Values values);
   // A filled template, written as it stands (it carries its own line feed).
-  void Format(std::string_view tmpl, Values values);
+  void Format(const Template& tmpl, Values values);
   void Flush();
 
   // Lines are collected instead of written (used by in-memory runs).

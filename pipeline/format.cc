@@ -57,46 +57,28 @@ char* PutValue(char* at, const Value& v) {
   return at;
 }
 
-// Writes the filled template at `to`, which has room for it; returns its end.
-char* Fill(char* to, std::string_view tmpl, Values values) {
-  const Value* next = values.begin();
-  const char* from = tmpl.data();
-  const char* const end = from + tmpl.size();
-  const char* at = from;
-  while (end - at >= 2) {
-    const void* found = std::memchr(at, '%', static_cast<std::size_t>(end - at - 1));
-    if (found == nullptr) break;
-    const char* pct = static_cast<const char*>(found);
-    if (pct[1] != 's' && pct[1] != 'd') {
-      at = pct + 1;
-      continue;
-    }
-    to = Put(to, std::string_view(from, static_cast<std::size_t>(pct - from)));
-    if (next != values.end()) to = PutValue(to, *next++);
-    from = at = pct + 2;
-  }
-  return Put(to, std::string_view(from, static_cast<std::size_t>(end - from)));
-}
-
-// Appends `lead` (at most one character), the filled template and `tail`.
-void Append(std::string& out, std::string_view lead, std::string_view tmpl, Values values,
-            std::string_view tail) {
-  std::size_t most = lead.size() + tmpl.size() + tail.size();
+// Appends `lead`, the filled template and `tail`; a zero character is none.
+void Append(std::string& out, char lead, const Template& tmpl, Values values, char tail) {
+  std::size_t most = tmpl.fixed_size() + 2;
   for (const Value& v : values) most += MostBytes(v);
   // A usual line is put together on the stack and appended in one go; a
   // longer one is written in place in room made for the longest result.
   char line[256];
   char* to = line;
-  std::size_t start = 0;
   if (most > sizeof line) {
-    start = out.size();
+    const std::size_t start = out.size();
     out.resize(start + most);
     to = out.data() + start;
   }
   char* const begin = to;
-  to = Put(to, lead);
-  to = Fill(to, tmpl, values);
-  to = Put(to, tail);
+  if (lead != '\0') *to++ = lead;
+  const Value* next = values.begin();
+  for (std::size_t i = 0; i < tmpl.slots(); ++i) {
+    to = Put(to, tmpl.piece(i));
+    if (next != values.end()) to = PutValue(to, *next++);
+  }
+  to = Put(to, tmpl.piece(tmpl.slots()));
+  if (tail != '\0') *to++ = tail;
   if (begin == line) {
     out.append(line, to);
   } else {
@@ -106,16 +88,16 @@ void Append(std::string& out, std::string_view lead, std::string_view tmpl, Valu
 
 }  // namespace
 
-void AppendFormat(std::string& out, std::string_view tmpl, Values values) {
-  Append(out, {}, tmpl, values, {});
+void AppendFormat(std::string& out, const Template& tmpl, Values values) {
+  Append(out, '\0', tmpl, values, '\0');
 }
 
-void AppendBlockLine(std::string& out, std::string_view tmpl, Values values) {
-  Append(out, " ", tmpl, values, "\n");
+void AppendBlockLine(std::string& out, const Template& tmpl, Values values) {
+  Append(out, ' ', tmpl, values, '\n');
 }
 
-void AppendFrameLine(std::string& out, std::string_view tmpl, Values values) {
-  Append(out, {}, tmpl, values, "\n");
+void AppendFrameLine(std::string& out, const Template& tmpl, Values values) {
+  Append(out, '\0', tmpl, values, '\n');
 }
 
 }  // namespace pipeline

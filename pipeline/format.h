@@ -14,9 +14,11 @@ namespace pipeline {
 struct Value {
   enum class Kind : std::uint8_t { Text, Int, List };
   Kind kind;
-  std::string_view text;
-  std::int64_t number = 0;
-  std::span<const std::string_view> list;  // written as "[a b c]"
+  union {
+    std::string_view text;
+    std::int64_t number;
+    std::span<const std::string_view> list;  // written as "[a b c]"
+  };
 
   Value(std::string_view t) : kind(Kind::Text), text(t) {}
   Value(const std::string& t) : kind(Kind::Text), text(t) {}
@@ -28,13 +30,47 @@ struct Value {
 
 using Values = std::initializer_list<Value>;
 
-// Appends `tmpl` filled with `values` to `out`.
-void AppendFormat(std::string& out, std::string_view tmpl, Values values);
+// A template, split where it takes values when the program is compiled: the
+// texts around its "%s" and "%d" slots.
+class Template {
+ public:
+  static constexpr std::size_t kMaxSlots = 4;
+
+  consteval Template(const char* text) : Template(std::string_view(text), 0) {}
+  consteval Template(std::string_view text) : Template(text, 0) {}
+
+  std::size_t slots() const { return slots_; }
+  // The text before slot `i`; piece(slots()) is the text after the last one.
+  std::string_view piece(std::size_t i) const { return pieces_[i]; }
+  std::size_t fixed_size() const { return fixed_size_; }  // of all pieces
+
+ private:
+  constexpr Template(std::string_view text, int) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '%' || (text[i + 1] != 's' && text[i + 1] != 'd')) continue;
+      if (slots_ == kMaxSlots) throw "a template takes at most kMaxSlots values";
+      pieces_[slots_++] = text.substr(from, i - from);
+      from = i + 2;
+      ++i;
+    }
+    pieces_[slots_] = text.substr(from);
+    for (std::size_t k = 0; k <= slots_; ++k) fixed_size_ += pieces_[k].size();
+  }
+
+  std::string_view pieces_[kMaxSlots + 1] = {};
+  std::size_t slots_ = 0;
+  std::size_t fixed_size_ = 0;
+};
+
+// Appends `tmpl` filled with `values` to `out`. A slot without a value left
+// gives nothing.
+void AppendFormat(std::string& out, const Template& tmpl, Values values);
 
 // A block line: one space, the filled template, a line feed.
-void AppendBlockLine(std::string& out, std::string_view tmpl, Values values);
+void AppendBlockLine(std::string& out, const Template& tmpl, Values values);
 
 // A frame line: the filled template and a line feed.
-void AppendFrameLine(std::string& out, std::string_view tmpl, Values values);
+void AppendFrameLine(std::string& out, const Template& tmpl, Values values);
 
 }  // namespace pipeline

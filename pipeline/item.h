@@ -85,7 +85,7 @@ struct Item {
     return true;
   }
 
-  void WLine(std::string_view format, Values values) { AppendFrameLine(file_content, format, values); }
+  void WLine(const Template& format, Values values) { AppendFrameLine(file_content, format, values); }
 };
 
 // The driver: one run over the input directory.

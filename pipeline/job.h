@@ -15,7 +15,7 @@ namespace pipeline {
 // A line of the file frame: a template and the job field it takes, if any.
 struct FrameLine {
   enum class Takes : unsigned char { Nothing, PackageName, BaseName };
-  std::string_view format;
+  Template format;
   Takes takes = Takes::Nothing;
 };
 

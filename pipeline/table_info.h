@@ -19,7 +19,7 @@ struct EnumTableInfo {
 
   // Stores the enum in `p` and builds the whole block.
   void Init(const schema::Node& p);
-  void WLine(std::string_view format, Values values) { AppendBlockLine(file_content, format, values); }
+  void WLine(const Template& format, Values values) { AppendBlockLine(file_content, format, values); }
   const std::string& GetDataContent() const { return file_content; }
 };
 
@@ -31,7 +31,7 @@ struct ClassTableInfo {
   // Builds the whole block, printing one trace line per ordinary field.
   void DoData(const schema::Node& m);
   static OType GetOTypeByPbType(std::string_view pbType);
-  void WLine(std::string_view format, Values values) { AppendBlockLine(file_content, format, values); }
+  void WLine(const Template& format, Values values) { AppendBlockLine(file_content, format, values); }
   const std::string& GetDataContent() const { return file_content; }
 };
 

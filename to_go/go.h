@@ -10,7 +10,7 @@ struct Go {
   using EnumInfo = EnumGoTableInfo;
   using ClassInfo = ClassGoTableInfo;
   static constexpr std::string_view kOutput = "./Protocal_go";
-  static constexpr std::string_view kPathTemplate = "%s/%s.go";
+  static constexpr pipeline::Template kPathTemplate = "%s/%s.go";
   static constexpr std::string_view kLabel = "Go";
   static constexpr pipeline::FrameLine kHead[] = {
       {"package %s", pipeline::FrameLine::Takes::PackageName},

@@ -27,7 +27,11 @@ void to_go::ClassGoTableInfo::DoData(const schema::Node& msg) {
     if (f.kind != schema::Kind::Field) continue;
     pipeline::TraceField(f);
     to_go::GoType t = GetOTypeByPbType(f.type);
-    WLine(t.isp ? " %s   *%s" : " %s   %s", {f.name, t.otype});
+    if (t.isp) {
+      WLine(" %s   *%s", {f.name, t.otype});
+    } else {
+      WLine(" %s   %s", {f.name, t.otype});
+    }
   }
   WLine("}", {});
 }

@@ -10,7 +10,7 @@ struct Java {
   using EnumInfo = EnumJavaTableInfo;
   using ClassInfo = ClassJavaTableInfo;
   static constexpr std::string_view kOutput = "./Protocal_java";
-  static constexpr std::string_view kPathTemplate = "%s/%s.java";
+  static constexpr pipeline::Template kPathTemplate = "%s/%s.java";
   static constexpr std::string_view kLabel = "java";
   static constexpr pipeline::FrameLine kHead[] = {
       {"package %s;", pipeline::FrameLine::Takes::PackageName},

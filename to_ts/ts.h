@@ -10,7 +10,7 @@ struct Ts {
   using EnumInfo = EnumTsTableInfo;
   using ClassInfo = ClassTsTableInfo;
   static constexpr std::string_view kOutput = "./Protocal";
-  static constexpr std::string_view kPathTemplate = "%s/%s.ts";
+  static constexpr pipeline::Template kPathTemplate = "%s/%s.ts";
   static constexpr std::string_view kLabel = "Ts";
   static constexpr pipeline::FrameLine kHead[] = {
       {"/**"},

@@ -9,7 +9,7 @@
 namespace pipeline {
 namespace {
 
-std::string Fill(std::string_view tmpl, Values values) {
+std::string Fill(const Template& tmpl, Values values) {
   std::string out;
   AppendFormat(out, tmpl, values);
   return out;
