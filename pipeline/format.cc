@@ -80,7 +80,7 @@ void Append(std::string& out, char lead, const Template& tmpl, Values values, ch
   to = Put(to, tmpl.piece(tmpl.slots()));
   if (tail != '\0') *to++ = tail;
   if (begin == line) {
-    out.append(line, to);
+    out.append(line, static_cast<std::size_t>(to - line));
   } else {
     out.resize(static_cast<std::size_t>(to - out.data()));
   }
