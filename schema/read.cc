@@ -47,8 +47,9 @@ ParseResult ParseFd(int fd) {
     ssize_t n = read(fd, source.end(), source.capacity() - length);
     if (n > 0) {
       source.Resize(length + static_cast<std::size_t>(n));
-      // A regular file gives less than asked for only at its end.
-      if (regular && source.size() < source.capacity()) break;
+      // A regular file that gave all the bytes its size promised is at its
+      // end (some file systems give less than asked for before the end).
+      if (regular && source.size() == static_cast<std::size_t>(st.st_size)) break;
     } else if (n == 0) {
       break;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
