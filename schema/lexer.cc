@@ -114,78 +114,51 @@ const char* Lexer::CheckByte(const char* at) {
   return SkipInvalid(at, n);
 }
 
-void Lexer::Make(Tok kind, const char* start, const char* stop, std::uint32_t line,
-                 std::uint32_t column) const {
-  Token& t = *out_;
-  t.text = std::string_view(start, static_cast<std::size_t>(stop - start));
-  t.line = line;
-  t.column = column;
-  t.end_line = line_;
-  t.kind = kind;
-  t.symbol = kind == Tok::Symbol && stop - start == 1 ? *start : '\0';
-}
-
-void Lexer::NextOther(Token& out) {
+bool Lexer::NextOther(Token& out) {
   out_ = &out;
-  for (;;) {
-    const char* q = p_;
-    for (;;) {
-      while (ClassOf(*q) & kSpace) ++q;
-      if (*q != '\n') break;
-      ++q;
-      NewLine(q);
-    }
-    p_ = q;
-    std::uint32_t line = line_;
-    if (q == end_ || stopped_) {
-      Make(Tok::End, q, q, line, ColumnAt(q));
-      return;
-    }
-    const char* s = q;
-    std::uint32_t col = ColumnAt(s);
-    char c = *s;
-    if (ClassOf(c) & kIdentStart) {
-      ++q;
-      while (IsIdentChar(*q)) ++q;
-      p_ = q;
-      Make(Tok::Ident, s, q, line, col);
-      return;
-    }
-    if (IsDigit(c) || (c == '.' && s + 1 < end_ && IsDigit(s[1]))) {
-      LexNumber(s, col);
-      return;
-    }
-    if (c == '"' || c == '\'') {
-      LexString(s, col);
-      return;
-    }
-    if (c == '/' && s + 1 < end_) {
-      if (s[1] == '/') {
-        LexLineComment(s, col);
-        return;
-      }
-      if (s[1] == '*') {
-        LexBlockComment(s, col);
-        return;
-      }
-    }
-    if (static_cast<unsigned char>(c) < 0x80 && c != '\0') {
-      p_ = s + 1;
-      Make(Tok::Symbol, s, s + 1, line, col);
-      return;
-    }
-    if (c != '\0') {
-      std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(s),
-                                 reinterpret_cast<const unsigned char*>(end_));
-      if (n > 0) {  // a valid character that no rule uses: the parser rejects it
-        wide_ += static_cast<std::uint32_t>(n - 1);
-        p_ = s + n;
-        Make(Tok::Symbol, s, p_, line, col);
-        return;
-      }
-    }
-    p_ = CheckByte(s);
+  const char* s = p_;
+  const std::uint32_t line = line_;
+  if (s == end_ || stopped_) {
+    Make(Tok::End, s, s, line, ColumnAt(s));
+    return true;
   }
+  const std::uint32_t col = ColumnAt(s);
+  const char c = *s;
+  if (IsDigit(c) || (c == '.' && s + 1 < end_ && IsDigit(s[1]))) {
+    LexNumber(s, col);
+    return true;
+  }
+  if (c == '"' || c == '\'') {
+    LexString(s, col);
+    return true;
+  }
+  if (c == '/' && s + 1 < end_) {
+    if (s[1] == '/') {
+      LexLineComment(s, col);
+      return true;
+    }
+    if (s[1] == '*') {
+      LexBlockComment(s, col);
+      return true;
+    }
+  }
+  if (static_cast<unsigned char>(c) < 0x80 && c != '\0') {
+    p_ = s + 1;
+    Make(Tok::Symbol, s, s + 1, line, col);
+    return true;
+  }
+  if (c != '\0') {
+    std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(s),
+                               reinterpret_cast<const unsigned char*>(end_));
+    if (n > 0) {  // a valid character that no rule uses: the parser rejects it
+      wide_ += static_cast<std::uint32_t>(n - 1);
+      p_ = s + n;
+      Make(Tok::Symbol, s, p_, line, col);
+      return true;
+    }
+  }
+  p_ = CheckByte(s);
+  return false;
 }
 
 void Lexer::LexNumber(const char* s, std::uint32_t col) {

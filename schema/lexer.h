@@ -51,33 +51,31 @@ class Lexer {
   // symbols, most of all tokens, are read here; the rest, and the end of the
   // input, in NextOther.
   void Next(Token& out) {
-    const char* q = p_;
     for (;;) {
-      while (ClassOf(*q) & kSpace) ++q;
-      if (*q != '\n') break;
-      ++q;
-      NewLine(q);
-    }
-    p_ = q;
-    const std::uint8_t cls = ClassOf(*q);
-    if ((cls & (kIdentStart | kLoneSymbol)) == 0 || stopped_) {
-      NextOther(out);
+      const char* q = p_;
+      for (;;) {
+        while (ClassOf(*q) & kSpace) ++q;
+        if (*q != '\n') break;
+        ++q;
+        NewLine(q);
+      }
+      p_ = q;
+      const std::uint8_t cls = ClassOf(*q);
+      if ((cls & (kIdentStart | kLoneSymbol)) == 0 || stopped_) {
+        if (NextOther(out)) return;
+        continue;  // a bad byte was reported and skipped
+      }
+      const char* s = q++;
+      if (cls & kIdentStart) {
+        while (IsIdentChar(*q)) ++q;
+      }
+      p_ = q;
+      out_ = &out;
+      Make(cls & kIdentStart ? Tok::Ident : Tok::Symbol, s, q, line_, ColumnAt(s));
       return;
     }
-    const char* s = q++;
-    if (cls & kIdentStart) {
-      while (IsIdentChar(*q)) ++q;
-      out.kind = Tok::Ident;
-      out.symbol = '\0';
-    } else {
-      out.kind = Tok::Symbol;
-      out.symbol = *s;
-    }
-    p_ = q;
-    out.text = std::string_view(s, static_cast<std::size_t>(q - s));
-    out.line = out.end_line = line_;
-    out.column = ColumnAt(s);
   }
+
 
   bool failed() const { return problems_ > 0; }
   // One line per problem, each "<input>:LINE:COLUMN: <problem>\n".
@@ -96,7 +94,9 @@ class Lexer {
   }
   void Problem(std::uint32_t line, std::uint32_t column, std::string_view what,
                std::string_view token = {});
-  void NextOther(Token& out);
+  // Reads the token at p_ (white space skipped) that is not a name or a lone
+  // symbol, or the end; false when only a bad byte was reported and skipped.
+  bool NextOther(Token& out);
   // Checks the non-ASCII or NUL byte at `at` inside a comment or string and
   // returns the first byte after it.
   const char* CheckByte(const char* at);
@@ -108,8 +108,17 @@ class Lexer {
   void LexString(const char* start, std::uint32_t column);
   void LexLineComment(const char* start, std::uint32_t column);
   void LexBlockComment(const char* start, std::uint32_t column);
+  // Stores a token in *out_.
   void Make(Tok kind, const char* start, const char* stop, std::uint32_t line,
-            std::uint32_t column) const;
+            std::uint32_t column) const {
+    Token& t = *out_;
+    t.text = std::string_view(start, static_cast<std::size_t>(stop - start));
+    t.line = line;
+    t.column = column;
+    t.end_line = line_;
+    t.kind = kind;
+    t.symbol = kind == Tok::Symbol && stop - start == 1 ? *start : '\0';
+  }
 
   Token* out_ = nullptr;  // where the token being read goes
   const char* p_;

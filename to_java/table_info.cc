@@ -6,22 +6,25 @@
 template <>
 void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
   p = &e;
-  const auto has_cr = [](std::string_view line) { return line.find('\r') != line.npos; };
-  if (e.has_comment && std::none_of(e.comment.begin(), e.comment.end(), has_cr)) {
-    WLine("//%s", {e.comment});
-  } else if (e.has_comment) {
+  if (e.has_comment) {
     // A Java line comment ends at a carriage return, so one kept from a
-    // Windows line end would turn the rest of the comment into code.
+    // Windows line end would turn the rest of the comment into code: such
+    // lines are written without it.
+    std::span<const std::string_view> comment = e.comment;
     std::vector<std::string> lines;
     std::vector<std::string_view> views;
-    lines.reserve(e.comment.size());
-    views.reserve(e.comment.size());
-    for (std::string_view line : e.comment) {
-      std::string& s = lines.emplace_back(line);
-      std::erase(s, '\r');
-      views.emplace_back(s);
+    const auto has_cr = [](std::string_view line) { return line.find('\r') != line.npos; };
+    if (std::any_of(comment.begin(), comment.end(), has_cr)) {
+      lines.reserve(comment.size());
+      views.reserve(comment.size());
+      for (std::string_view line : comment) {
+        std::string& s = lines.emplace_back(line);
+        std::erase(s, '\r');
+        views.emplace_back(s);
+      }
+      comment = views;
     }
-    WLine("//%s", {std::span<const std::string_view>(views)});
+    WLine("//%s", {comment});
   }
   WLine("enum %s {", {e.name});
   for (const schema::Node& v : e.children) {
