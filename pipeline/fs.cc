@@ -36,39 +36,31 @@ bool WriteAll(int fd, std::string_view data, int& err) {
   return true;
 }
 
-// Writes `content` to a new unnamed file in `dir` and links it in as `path`,
-// which does not exist, so no temporary name is ever made or removed. Gives
-// false, having changed nothing, where this cannot be done (a file system
-// without unnamed files, no /proc, a name taken meanwhile); `error` is set
-// when it was done but failed.
-bool WriteUnnamed(const std::string& dir, const std::string& path, std::string_view content,
-                  std::string& error, int* failed_errno) {
-#ifdef O_TMPFILE
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+// Creates `path`, which must not exist yet, and writes `content` to it: the
+// cheapest way to a new file, with nothing to rename. Gives false, having
+// changed nothing, when the name is taken; otherwise true, with `error` set on
+// failure. A file that could not be written whole is removed again: it was
+// made here, and half of it must not stay.
+bool WriteNew(const std::string& path, std::string_view content, std::string& error,
+              int* failed_errno) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   int err = 0;
-  if (!WriteAll(fd, content, err)) {
-    ::close(fd);
-    if (failed_errno != nullptr) *failed_errno = err;
-    error = SysError("write", path, err);
-    return true;
-  }
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-    ::close(fd);
-    return false;
-  }
-  if (::close(fd) != 0) {
+  std::string_view op = "open";
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
     err = errno;
-    ::unlink(path.c_str());  // it did not exist before; half of it must not stay
-    if (failed_errno != nullptr) *failed_errno = err;
-    error = SysError("close", path, err);
+  } else if (!WriteAll(fd, content, err)) {
+    op = "write";
+    ::close(fd);
+  } else if (::close(fd) != 0) {
+    op = "close";
+    err = errno;
   }
+  if (err == 0) return true;
+  if (fd >= 0) ::unlink(path.c_str());
+  if (failed_errno != nullptr) *failed_errno = err;
+  error = SysError(op, path, err);
   return true;
-#else
-  (void)dir, (void)path, (void)content, (void)error, (void)failed_errno;
-  return false;
-#endif
 }
 
 }  // namespace
@@ -145,7 +137,11 @@ void CloseFd(int fd) {
 
 std::string WriteFileReplacing(const std::string& path, std::string_view content,
                                int* failed_errno) {
-  // A link at the target is written through, as opening the target would.
+  {
+    std::string error;
+    if (WriteNew(path, content, error, failed_errno)) return error;
+  }
+  // The name is taken: by an earlier output, a link, a folder. A link at the target is written through, as opening the target would.
   std::string target = path;
   struct stat st;
   bool found = ::lstat(path.c_str(), &st) == 0;
@@ -163,10 +159,6 @@ std::string WriteFileReplacing(const std::string& path, std::string_view content
   const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   // The temporary name is short and fixed in form, so that any target name
   // short enough to exist also has a temporary file beside it.
-  if (!found && errno == ENOENT) {
-    std::string error;
-    if (WriteUnnamed(dir, target, content, error, failed_errno)) return error;
-  }
   static const std::string pid = std::to_string(::getpid());
   std::string tmp;
   int fd = -1;

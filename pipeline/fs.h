@@ -31,9 +31,10 @@ Listing ListDir(const std::string& path);
 int OpenForRead(const std::string& path, std::string& error);
 void CloseFd(int fd);
 
-// Writes `content` as the whole file `path` (mode 0644, umask applies). The
-// text goes to a temporary file beside the target, which is then renamed over
-// it, so a failed write never leaves a truncated or half-written target.
+// Writes `content` as the whole file `path` (mode 0644, umask applies). A new
+// file is created under its name and removed again if the write fails. An
+// existing target is replaced through a temporary file beside it that is then
+// renamed over it, so a failed write never leaves it truncated or half-written.
 // On failure `failed_errno`, when given, receives the error number.
 std::string WriteFileReplacing(const std::string& path, std::string_view content,
                                int* failed_errno = nullptr);
