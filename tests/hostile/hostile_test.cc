@@ -471,6 +471,20 @@ std::vector<PlaceCase> PlaceCases() {
          EXPECT_EQ(ReadFile(work / t.out / ("big" + t.ext)), "old\n");
        },
        true},
+      {"disk_full_new_file",
+       [](const fs::path& work, const Target& t, Mounts& mounts, std::string& skip) {
+         if (!IsRoot()) {
+           skip = "needs root to mount a small tmpfs";
+           return;
+         }
+         if (!mounts.Tmpfs(work / t.out, 64 << 10)) skip = "cannot mount a tmpfs here";
+       },
+       1, {"big"}, {"a_good", "z_good"},
+       [](const fs::path& work, const Target& t, const Outcome&) {
+         // The file begun for it is gone again.
+         EXPECT_FALSE(fs::exists(work / t.out / ("big" + t.ext)));
+       },
+       true},
   };
 }
 
