@@ -141,7 +141,8 @@ std::string WriteFileReplacing(const std::string& path, std::string_view content
     std::string error;
     if (WriteNew(path, content, error, failed_errno)) return error;
   }
-  // The name is taken: by an earlier output, a link, a folder. A link at the target is written through, as opening the target would.
+  // The name is taken: by an earlier output, a link, a folder. A link at the
+  // target is written through, as opening the target would.
   std::string target = path;
   struct stat st;
   bool found = ::lstat(path.c_str(), &st) == 0;

@@ -272,9 +272,9 @@ void Lexer::LexString(const char* s, std::uint32_t col) {
 }
 
 const char* Lexer::CheckText(const char* from, const char* to) {
-  while (from < to) {
+  for (;;) {
     from = SkipPlainText(from, to);
-    if (from == to) break;
+    if (from >= to || *from == '\n') return from;
     const char c = *from;
     if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') {
       from = CheckByte(from);
@@ -282,23 +282,11 @@ const char* Lexer::CheckText(const char* from, const char* to) {
       ++from;
     }
   }
-  return to;
 }
 
 void Lexer::LexLineComment(const char* s, std::uint32_t col) {
-  const char* q = s + 2;
-  for (;;) {
-    q = SkipPlainText(q, end_);
-    if (q == end_ || *q == '\n') break;
-    const char c = *q;
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') {
-      q = CheckByte(q);
-    } else {
-      ++q;
-    }
-  }
-  p_ = q;
-  Make(Tok::LineComment, s, q, line_, col);
+  p_ = CheckText(s + 2, end_);
+  Make(Tok::LineComment, s, p_, line_, col);
 }
 
 void Lexer::LexBlockComment(const char* s, std::uint32_t col) {

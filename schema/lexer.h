@@ -101,7 +101,8 @@ class Lexer {
   // returns the first byte after it.
   const char* CheckByte(const char* at);
   const char* SkipInvalid(const char* at, std::size_t length);
-  // Checks the bytes of [from, to), which holds no line feed; returns `to`.
+  // Checks the bytes of [from, to) up to the first line feed; returns where
+  // it stopped: at that line feed, or at `to`.
   const char* CheckText(const char* from, const char* to);
 
   void LexNumber(const char* start, std::uint32_t column);

@@ -67,10 +67,6 @@ void Parser::ParseMessageBody(Elements& body) {
 
 bool Parser::ParseMessageElement(Elements& out) {
   const Token& t = Peek();
-  if (t.Is(';')) {
-    Next();
-    return true;
-  }
   if (t.Is('.')) {
     ParseField(out);
     return true;
