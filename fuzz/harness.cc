@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pipeline/console.h"
+#include "pipeline/memory_host.h"
 #include "schema/parse.h"
 #include "schema/walk.h"
 #include "to_go/go.h"
@@ -77,20 +78,30 @@ std::string CheckError(const std::string& error) {
   return {};
 }
 
+// The job as the programs run it, reading and writing through a host in
+// memory instead of the file system.
 template <class Lang>
-std::string RunJob(const schema::File& tree) {
+std::string RunJob(std::string_view data) {
+  pipeline::MemoryHost host;
+  host.inputs.emplace("Protol/fuzz.proto", data);
   pipeline::Item<Lang> item = Lang::NewItem();
-  item.fileName = "fuzz.proto";
-  item.Name = "fuzz";
-  item.output = Lang::kOutput;
-  item.DoSheetTable(tree);
-  item.DoAllIntegrate();
-  if (item.file_content.empty()) return "empty output text";
-  if (item.file_content.back() != '\n') return "output text does not end with a line feed";
-  if (std::string bad = CheckText("output text", item.file_content); !bad.empty()) return bad;
-  if (std::string bad = CheckText("console", pipeline::Out().Captured()); !bad.empty()) return bad;
+  item.host = &host;
+  const bool ok = item.OpenProtoFile("fuzz.proto", "Protol/fuzz.proto", Lang::kOutput);
+  std::string console = pipeline::Out().Captured();
   pipeline::Out().Clear();
-  return {};
+  if (std::string bad = CheckText("console", console); !bad.empty()) return bad;
+  if (!ok) {
+    // The one failure a job in memory can have: the schema does not parse.
+    constexpr std::string_view kParsing = "Error parsing .proto file: ";
+    if (!console.starts_with(kParsing) || console.back() != '\n') return "failed job without its error line";
+    console.pop_back();
+    return CheckError(console.substr(kParsing.size()));
+  }
+  if (host.files.size() != 1) return "a job wrote " + std::to_string(host.files.size()) + " files";
+  const std::string& text = host.files.begin()->second;
+  if (text.empty()) return "empty output text";
+  if (text.back() != '\n') return "output text does not end with a line feed";
+  return CheckText("output text", text);
 }
 
 }  // namespace
@@ -105,15 +116,15 @@ std::string CheckParse(std::string_view data) {
     if (!problem.empty()) return;
     // Visit order is source order: an element never starts above the one
     // visited before it.
-    if (n.line == 0 || n.line < last_line) {
-      problem = "element at line " + std::to_string(n.line) + " visited after line " + std::to_string(last_line);
+    if (n.line() == 0 || n.line() < last_line) {
+      problem = "element at line " + std::to_string(n.line()) + " visited after line " + std::to_string(last_line);
       return;
     }
-    last_line = n.line;
-    if (n.kind == schema::Kind::Comment && n.last_line < n.line) problem = "comment ends above its start";
-    if (problem.empty()) problem = CheckText("name", n.name);
-    if (problem.empty()) problem = CheckText("type", n.type);
-    for (std::string_view line : n.comment) {
+    last_line = n.line();
+    if (n.kind() == schema::Kind::Comment && n.last_line() < n.line()) problem = "comment ends above its start";
+    if (problem.empty()) problem = CheckText("name", n.name());
+    if (problem.empty()) problem = CheckText("type", n.type());
+    for (std::string_view line : n.comment()) {
       if (problem.empty()) problem = CheckText("comment line", line);
     }
   }};
@@ -124,11 +135,9 @@ std::string CheckParse(std::string_view data) {
 std::string CheckJob(std::string_view data) {
   pipeline::Out().Capture(true);
   pipeline::Out().Clear();
-  schema::ParseResult parsed = schema::Parse(data);
-  if (!parsed.ok()) return CheckError(parsed.error);
-  std::string problem = RunJob<to_java::Java>(*parsed.file);
-  if (problem.empty()) problem = RunJob<to_go::Go>(*parsed.file);
-  if (problem.empty()) problem = RunJob<to_ts::Ts>(*parsed.file);
+  std::string problem = RunJob<to_java::Java>(data);
+  if (problem.empty()) problem = RunJob<to_go::Go>(data);
+  if (problem.empty()) problem = RunJob<to_ts::Ts>(data);
   pipeline::Out().Clear();
   return problem;
 }

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
+
+#include "schema/storage.h"
 
 namespace pipeline {
 namespace {
@@ -58,7 +61,8 @@ char* PutValue(char* at, const Value& v) {
 }
 
 // Appends `lead`, the filled template and `tail`; a zero character is none.
-void Append(std::string& out, char lead, const Template& tmpl, Values values, char tail) {
+template <class Out>
+void Append(Out& out, char lead, const Template& tmpl, Values values, char tail) {
   std::size_t most = tmpl.fixed_size() + 2;
   for (const Value& v : values) most += MostBytes(v);
   // A usual line is put together on the stack and appended in one go; a
@@ -88,16 +92,26 @@ void Append(std::string& out, char lead, const Template& tmpl, Values values, ch
 
 }  // namespace
 
-void AppendFormat(std::string& out, const Template& tmpl, Values values) {
+template <class Out>
+void AppendFormat(Out& out, const Template& tmpl, Values values) {
   Append(out, '\0', tmpl, values, '\0');
 }
 
-void AppendBlockLine(std::string& out, const Template& tmpl, Values values) {
+template <class Out>
+void AppendBlockLine(Out& out, const Template& tmpl, Values values) {
   Append(out, ' ', tmpl, values, '\n');
 }
 
-void AppendFrameLine(std::string& out, const Template& tmpl, Values values) {
+template <class Out>
+void AppendFrameLine(Out& out, const Template& tmpl, Values values) {
   Append(out, '\0', tmpl, values, '\n');
 }
+
+template void AppendFormat(std::string&, const Template&, Values);
+template void AppendBlockLine(std::string&, const Template&, Values);
+template void AppendFrameLine(std::string&, const Template&, Values);
+template void AppendFormat(schema::Bytes&, const Template&, Values);
+template void AppendBlockLine(schema::Bytes&, const Template&, Values);
+template void AppendFrameLine(schema::Bytes&, const Template&, Values);
 
 }  // namespace pipeline

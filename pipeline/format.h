@@ -63,14 +63,17 @@ class Template {
   std::size_t fixed_size_ = 0;
 };
 
-// Appends `tmpl` filled with `values` to `out`. A slot without a value left
-// gives nothing.
-void AppendFormat(std::string& out, const Template& tmpl, Values values);
+// Appends `tmpl` filled with `values` to `out`, a std::string or a
+// schema::Bytes. A slot without a value left gives nothing.
+template <class Out>
+void AppendFormat(Out& out, const Template& tmpl, Values values);
 
 // A block line: one space, the filled template, a line feed.
-void AppendBlockLine(std::string& out, const Template& tmpl, Values values);
+template <class Out>
+void AppendBlockLine(Out& out, const Template& tmpl, Values values);
 
 // A frame line: the filled template and a line feed.
-void AppendFrameLine(std::string& out, const Template& tmpl, Values values);
+template <class Out>
+void AppendFrameLine(Out& out, const Template& tmpl, Values values);
 
 }  // namespace pipeline

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pipeline/format.h"
+#include "pipeline/host.h"
 #include "pipeline/job.h"
 #include "pipeline/names.h"
 #include "schema/tree.h"
@@ -21,23 +23,26 @@ struct Item {
   using EnumInfo = typename Lang::EnumInfo;
   using ClassInfo = typename Lang::ClassInfo;
 
-  const schema::Node* m = nullptr;
+  schema::Node m;
   std::string output;
-  std::string file_content;
+  // The text of the output file, in the order it is written: the head of the
+  // frame, the enum blocks, the class blocks, the tail of the frame.
+  std::span<const std::string_view> file_content;
   std::string fileName;
   std::string Name;
   std::vector<EnumInfo> EnumMap;
   std::vector<ClassInfo> ClassMap;
   std::string packageName;
   std::unique_ptr<schema::File> definition;  // the tree the builders refer into
+  Host* host = &SystemHost();
 
   // Runs the whole job for one schema file; false when any step failed.
   bool OpenProtoFile(std::string_view name, const std::string& path, std::string_view out) {
     fileName = name;
     output = out;
     Name = BaseName(name);
-    file_content.clear();
-    definition = LoadSchema(path);
+    file_content = {};
+    definition = LoadSchema(*host, path);
     if (!definition) return false;
     DoSheetTable(*definition);
     DoAllIntegrate();
@@ -45,47 +50,56 @@ struct Item {
   }
 
   void DoSheetTable(const schema::File& tree) {
-    const schema::Handler handlers[] = {
+    // Every block is built in place in the text of its kind, followed by the
+    // line feed that separates it from the next.
+    schema::WalkEach(
+        tree,
         [this](const schema::Node& n) {
-          if (n.kind == schema::Kind::Package) packageName = n.name;
+          if (n.kind() == schema::Kind::Package) packageName = n.name();
         },
         [this](const schema::Node& n) {
-          if (n.kind != schema::Kind::Enum) return;
+          if (n.kind() != schema::Kind::Enum) return;
           EnumInfo& info = EnumMap.emplace_back(Lang::NewEnum(n));
-          info.file_content.reserve(512 + 32 * n.children.size());  // the frame and a line per value
+          info.file_content.Open(enum_text_);
           info.Init(n);
+          info.file_content.Close();
+          enum_text_.push_back('\n');
         },
         [this](const schema::Node& n) {
-          if (n.kind != schema::Kind::Message && n.kind != schema::Kind::Extend) return;
-          m = &n;
+          if (n.kind() != schema::Kind::Message && n.kind() != schema::Kind::Extend) return;
+          m = n;
           ClassInfo& info = ClassMap.emplace_back(Lang::NewClass());
-          info.file_content.reserve(64 + 48 * n.children.size());  // about a line per child
+          info.file_content.Open(class_text_);
           info.DoData(n);
-        },
-    };
-    schema::Walk(tree, handlers);
+          info.file_content.Close();
+          class_text_.push_back('\n');
+        });
   }
 
   void DoAllIntegrate() {
-    std::size_t size = 256;
-    for (const EnumInfo& e : EnumMap) size += e.GetDataContent().size() + 1;
-    for (const ClassInfo& c : ClassMap) size += c.GetDataContent().size() + 1;
-    file_content.reserve(size);
-    AppendFrame(file_content, Lang::kHead, packageName, Name);
-    for (const EnumInfo& e : EnumMap) file_content.append(e.GetDataContent()).push_back('\n');
-    for (const ClassInfo& c : ClassMap) file_content.append(c.GetDataContent()).push_back('\n');
-    AppendFrame(file_content, Lang::kTail, packageName, Name);
+    head_.clear();
+    tail_.clear();
+    AppendFrame(head_, Lang::kHead, packageName, Name);
+    AppendFrame(tail_, Lang::kTail, packageName, Name);
+    pieces_[0] = head_;
+    pieces_[1] = enum_text_.view();
+    pieces_[2] = class_text_.view();
+    pieces_[3] = tail_;
+    file_content = pieces_;
   }
 
   bool SaveFile() {
     std::string path;
     AppendFormat(path, Lang::kPathTemplate, {output, Name});
-    if (!SaveOutput(output, path, file_content)) return false;
-    file_content.clear();
-    return true;
+    return SaveOutput(*host, output, path, file_content);
   }
 
-  void WLine(const Template& format, Values values) { AppendFrameLine(file_content, format, values); }
+ private:
+  schema::Bytes enum_text_;   // the enum blocks, one after the other
+  schema::Bytes class_text_;  // the class blocks, one after the other
+  std::string head_;
+  std::string tail_;
+  std::string_view pieces_[4];
 };
 
 // The driver: one run over the input directory.

@@ -4,6 +4,7 @@
 
 #include "pipeline/console.h"
 #include "pipeline/fs.h"
+#include "pipeline/host.h"
 #include "pipeline/names.h"
 #include "pipeline/table_info.h"
 #include "schema/parse.h"
@@ -13,15 +14,13 @@ namespace {
 constexpr std::string_view kBanner = "added by kovar @ 2024/11/27 17:35 kovar@example.com \n";
 }
 
-std::unique_ptr<schema::File> LoadSchema(const std::string& path) {
+std::unique_ptr<schema::File> LoadSchema(Host& host, const std::string& path) {
   std::string error;
-  int fd = OpenForRead(path, error);
-  if (fd < 0) {
+  schema::ParseResult parsed;
+  if (!host.Load(path, parsed, error)) {
     Out().Line({"Error opening .proto file:", error});
     return nullptr;
   }
-  schema::ParseResult parsed = schema::ParseFd(fd);
-  CloseFd(fd);
   if (!parsed.ok()) {
     Out().Line({"Error parsing .proto file:", parsed.error});
     return nullptr;
@@ -29,19 +28,20 @@ std::unique_ptr<schema::File> LoadSchema(const std::string& path) {
   return std::move(parsed.file);
 }
 
-bool SaveOutput(const std::string& output, const std::string& path, std::string_view content) {
+bool SaveOutput(Host& host, const std::string& output, const std::string& path,
+                std::span<const std::string_view> content) {
   // The write is tried first: the output directory is there for every file
   // but the first, and a missing one makes the write fail with ENOENT.
   int failed = 0;
-  std::string error = WriteFileReplacing(path, content, &failed);
-  if (!error.empty() && failed == ENOENT && Probe(output) == PathState::Missing) {
-    error = MakeDirs(output);
+  std::string error = host.Write(path, content, &failed);
+  if (!error.empty() && failed == ENOENT && host.Probe(output) == PathState::Missing) {
+    error = host.MakeDirs(output);
     if (!error.empty()) {
       Out().Line({"Failed to create directory:", error});
       return false;
     }
     Out().Line({"Directory created successfully!"});
-    error = WriteFileReplacing(path, content);
+    error = host.Write(path, content, nullptr);
   }
   if (!error.empty()) {
     Out().Format("失败 配置文件%s err=%s \n", {path, error});
@@ -52,7 +52,7 @@ bool SaveOutput(const std::string& output, const std::string& path, std::string_
 }
 
 void TraceField(const schema::Node& field) {
-  Out().Format("  Field: %s:%s \n", {field.name, field.type});
+  Out().Format("  Field: %s:%s \n", {field.name(), field.type()});
 }
 
 void AppendFrame(std::string& out, std::span<const FrameLine> lines, std::string_view packageName,

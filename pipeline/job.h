@@ -19,13 +19,17 @@ struct FrameLine {
   Takes takes = Takes::Nothing;
 };
 
+class Host;
+
 // Opens and parses one schema file, reporting a failure on the console.
 // Returns the tree, or null when the file could not be opened or parsed.
-std::unique_ptr<schema::File> LoadSchema(const std::string& path);
+std::unique_ptr<schema::File> LoadSchema(Host& host, const std::string& path);
 
-// Makes sure `output` exists and writes `content` to `path` in it, with the
-// console lines of the save step. Returns false on any failure.
-bool SaveOutput(const std::string& output, const std::string& path, std::string_view content);
+// Makes sure `output` exists and writes the pieces of `content`, in order, as
+// the file `path` in it, with the console lines of the save step. Returns
+// false on any failure.
+bool SaveOutput(Host& host, const std::string& output, const std::string& path,
+                std::span<const std::string_view> content);
 
 // Appends the frame lines to `out`, taking values from the job's fields.
 void AppendFrame(std::string& out, std::span<const FrameLine> lines, std::string_view packageName,

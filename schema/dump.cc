@@ -16,64 +16,64 @@ void AppendLines(std::string& out, std::span<const std::string_view> lines) {
 
 void DumpNode(std::string& out, const Node& n, int depth, bool positions) {
   if (positions) {
-    out += std::to_string(n.line);
+    out += std::to_string(n.line());
     out += ':';
-    out += std::to_string(n.column);
+    out += std::to_string(n.column());
     out += ' ';
   }
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
-  out += KindName(n.kind);
+  out += KindName(n.kind());
   auto word = [&out](std::string_view text) {
     out += ' ';
     out += text;
   };
   auto number = [&out, &n] {
     out += " = ";
-    out += std::to_string(n.number);
+    out += std::to_string(n.number());
   };
-  switch (n.kind) {
+  switch (n.kind()) {
     case Kind::Comment:
       out += ' ';
-      out += std::to_string(n.line);
+      out += std::to_string(n.line());
       out += '-';
-      out += std::to_string(n.last_line);
-      if (n.block_style) out += " block";
+      out += std::to_string(n.last_line());
+      if (n.block_style()) out += " block";
       out += ' ';
-      AppendLines(out, n.comment);
+      AppendLines(out, n.comment());
       break;
     case Kind::Import:
-      if (!n.type.empty()) word(n.type);
-      word(n.name);
+      if (!n.type().empty()) word(n.type());
+      word(n.name());
       break;
     case Kind::Option:
-      word(n.name);
+      word(n.name());
       out += " =";
-      word(n.type);
+      word(n.type());
       break;
     case Kind::Field:
     case Kind::MapField:
-      word(n.type);
-      word(n.name);
+      word(n.type());
+      word(n.name());
       number();
       break;
     case Kind::EnumValue:
     case Kind::Group:
-      word(n.name);
+      word(n.name());
       number();
       break;
     case Kind::Rpc:
-      word(n.name);
-      word(n.type);
+      word(n.name());
+      word(n.type());
       break;
     default:
-      word(n.name);
+      word(n.name());
   }
-  if (n.kind != Kind::Comment && n.has_comment) {
+  if (n.kind() != Kind::Comment && n.has_comment()) {
     out += " //";
-    AppendLines(out, n.comment);
+    AppendLines(out, n.comment());
   }
   out += '\n';
-  for (const Node& child : n.children) DumpNode(out, child, depth + 1, positions);
+  for (const Node& child : n.children()) DumpNode(out, child, depth + 1, positions);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ const char* KindName(Kind kind) {
 
 std::string Dump(const File& file, bool positions) {
   std::string out;
-  for (const Node& n : file.elements) DumpNode(out, n, 0, positions);
+  for (const Node& n : file.elements()) DumpNode(out, n, 0, positions);
   return out;
 }
 

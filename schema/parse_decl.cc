@@ -17,37 +17,37 @@ bool IsLabel(const Token& t) { return t.Is("optional") || t.Is("required") || t.
 
 bool Parser::IsFieldAhead() {
   // "message foo = 1;" declares a field whose type is called "message".
-  return Peek(1).kind == Tok::Ident && Peek(2).Is('=');
+  return Peek<1>().kind == Tok::Ident && Peek<2>().Is('=');
 }
 
-void Parser::ParseMessage(Elements& out) {
+void Parser::ParseMessage(Body& out) {
   Token first;
-  Node& n = Begin(out, Kind::Message, &first);
+  const std::uint32_t n = Begin(out, Kind::Message, &first);
   if (!first.Is("message")) Next();  // after "export" or "local"
   Nest nest(*this, first);
-  Elements& body = Body();
+  Body body;
   sink_ = &body;
-  n.name = ExpectIdent("message name").text;
+  SetName(n, InSource(ExpectIdent("message name").text));
   ParseMessageBody(body);
-  n.children = Settle(body);
+  CloseContainer(n);
 }
 
-void Parser::ParseExtend(Elements& out) {
+void Parser::ParseExtend(Body& out) {
   Token first;
-  Node& n = Begin(out, Kind::Extend, &first);
+  const std::uint32_t n = Begin(out, Kind::Extend, &first);
   Nest nest(*this, first);
-  Elements& body = Body();
+  Body body;
   sink_ = &body;
-  n.name = ParseTypeName("name of the message to extend");
+  SetName(n, ParseTypeName("name of the message to extend"));
   ParseMessageBody(body);
-  n.children = Settle(body);
+  CloseContainer(n);
 }
 
 template <class Element>
-void Parser::ParseBlock(Elements& body, std::string_view expected, Element element) {
+void Parser::ParseBlock(Body& body, std::string_view expected, Element element) {
   for (;;) {
     sink_ = &body;
-    const Token& t = Peek();
+    const Token t = Peek();
     if (t.Is('}')) {
       Next();
       return;
@@ -60,13 +60,13 @@ void Parser::ParseBlock(Elements& body, std::string_view expected, Element eleme
   }
 }
 
-void Parser::ParseMessageBody(Elements& body) {
+void Parser::ParseMessageBody(Body& body) {
   Expect('{', "\"{\" to open the body");
   ParseBlock(body, kMessageElement, [&](const Token&) { return ParseMessageElement(body); });
 }
 
-bool Parser::ParseMessageElement(Elements& out) {
-  const Token& t = Peek();
+bool Parser::ParseMessageElement(Body& out) {
+  const Token t = Peek();
   if (t.Is('.')) {
     ParseField(out);
     return true;
@@ -78,7 +78,7 @@ bool Parser::ParseMessageElement(Elements& out) {
     return true;
   }
   if (!IsFieldAhead()) {
-    if (w == "message" || (IsVisibility() && Peek(1).Is("message"))) {
+    if (w == "message" || (IsVisibility() && Peek<1>().Is("message"))) {
       ParseMessage(out);
       return true;
     }
@@ -103,7 +103,7 @@ bool Parser::ParseMessageElement(Elements& out) {
       return true;
     }
   }
-  if (w == "map" && Peek(1).Is('<')) {
+  if (w == "map" && Peek<1>().Is('<')) {
     ParseMapField(out);
     return true;
   }
@@ -111,46 +111,46 @@ bool Parser::ParseMessageElement(Elements& out) {
   return true;
 }
 
-void Parser::ParseField(Elements& out) {
+void Parser::ParseField(Body& out) {
   Token first;
-  Node& n = Begin(out, Kind::Field, &first);
+  const std::uint32_t n = Begin(out, Kind::Field, &first);
   Token type = IsLabel(first) ? Next() : first;
-  if (type.Is("group") && Peek().kind == Tok::Ident && Peek(1).Is('=')) {
+  if (type.Is("group") && Peek().kind == Tok::Ident && Peek<1>().Is('=')) {
     ParseGroupRest(n, type);
     return;
   }
   if (type.kind != Tok::Ident && !type.Is('.')) Fail(type, "field type");
   Pieces pieces;
   AddTypeName(pieces, &type, "type name part after \".\"");
-  n.type = Finish(pieces);
-  n.name = ExpectIdent("field name").text;
+  At(n).w[2] = TypeId(Finish(pieces));
+  SetName(n, InSource(ExpectIdent("field name").text));
   Expect('=', "\"=\" after the field name");
-  n.number = ParseInteger(false, "field number");
-  if (Peek().Is('[')) ParseBracketOptions(nullptr);
+  SetNumber(n, ParseInteger(false, "field number"));
+  if (Peek().Is('[')) ParseBracketOptions(kNone);
   Expect(';', "\";\" after the field");
 }
 
-void Parser::ParseGroupRest(Node& node, const Token& keyword) {
-  node.kind = Kind::Group;
-  node.name = ExpectIdent("group name").text;
+void Parser::ParseGroupRest(std::uint32_t node, const Token& keyword) {
+  At(node).kind = Kind::Group;
+  SetName(node, InSource(ExpectIdent("group name").text));
   Expect('=', "\"=\" after the group name");
-  node.number = ParseInteger(false, "field number");
-  if (Peek().Is('[')) ParseBracketOptions(nullptr);
+  SetNumber(node, ParseInteger(false, "field number"));
+  if (Peek().Is('[')) ParseBracketOptions(kNone);
   if (Peek().Is(';')) {  // "group g = 1;": a field of a type named "group"
     Next();
-    node.kind = Kind::Field;
-    node.type = keyword.text;
+    At(node).kind = Kind::Field;
+    At(node).w[2] = TypeId(InSource(keyword.text));
     return;
   }
   Nest nest(*this, keyword);
-  Elements& body = Body();
+  Body body;
   ParseMessageBody(body);
-  node.children = Settle(body);
+  CloseContainer(node);
 }
 
-void Parser::ParseMapField(Elements& out) {
+void Parser::ParseMapField(Body& out) {
   Token first;
-  Node& n = Begin(out, Kind::MapField, &first);
+  const std::uint32_t n = Begin(out, Kind::MapField, &first);
   Pieces pieces;
   pieces.Add(first.text);
   pieces.Add(Expect('<', "\"<\" after map").text);
@@ -158,21 +158,21 @@ void Parser::ParseMapField(Elements& out) {
   pieces.Add(Expect(',', "\",\" after the map key type").text);
   AddTypeName(pieces, nullptr, "map value type");
   pieces.Add(Expect('>', "\">\" after the map value type").text);
-  n.type = Finish(pieces);
-  n.name = ExpectIdent("field name").text;
+  At(n).w[2] = TypeId(Finish(pieces));
+  SetName(n, InSource(ExpectIdent("field name").text));
   Expect('=', "\"=\" after the field name");
-  n.number = ParseInteger(false, "field number");
-  if (Peek().Is('[')) ParseBracketOptions(nullptr);
+  SetNumber(n, ParseInteger(false, "field number"));
+  if (Peek().Is('[')) ParseBracketOptions(kNone);
   Expect(';', "\";\" after the field");
 }
 
-void Parser::ParseOneof(Elements& out) {
+void Parser::ParseOneof(Body& out) {
   Token first;
-  Node& n = Begin(out, Kind::Oneof, &first);
+  const std::uint32_t n = Begin(out, Kind::Oneof, &first);
   Nest nest(*this, first);
-  Elements& body = Body();
+  Body body;
   sink_ = &body;
-  n.name = ExpectIdent("oneof name").text;
+  SetName(n, InSource(ExpectIdent("oneof name").text));
   Expect('{', "\"{\" to open the oneof body");
   ParseBlock(body, "oneof element {comment|option|field|group} or \"}\"", [&](const Token& t) {
     if (t.Is("option")) {
@@ -184,22 +184,22 @@ void Parser::ParseOneof(Elements& out) {
     }
     return true;
   });
-  n.children = Settle(body);
+  CloseContainer(n);
 }
 
-void Parser::ParseEnum(Elements& out) {
+void Parser::ParseEnum(Body& out) {
   Token first;
-  Node& n = Begin(out, Kind::Enum, &first);
+  const std::uint32_t n = Begin(out, Kind::Enum, &first);
   if (!first.Is("enum")) Next();  // after "export" or "local"
   Nest nest(*this, first);
-  Elements& body = Body();
+  Body body;
   sink_ = &body;
-  n.name = ExpectIdent("enum name").text;
+  SetName(n, InSource(ExpectIdent("enum name").text));
   Expect('{', "\"{\" to open the enum body");
   ParseBlock(body, "enum element {comment|option|reserved|enum value} or \"}\"", [&](const Token& t) {
-    if (t.Is("option") && !Peek(1).Is('=')) {
+    if (t.Is("option") && !Peek<1>().Is('=')) {
       ParseOption(body);
-    } else if (t.Is("reserved") && !Peek(1).Is('=')) {
+    } else if (t.Is("reserved") && !Peek<1>().Is('=')) {
       ParseReserved(body);
     } else if (t.kind == Tok::Ident) {
       ParseEnumValue(body);
@@ -208,36 +208,37 @@ void Parser::ParseEnum(Elements& out) {
     }
     return true;
   });
-  n.children = Settle(body);
+  CloseContainer(n);
 }
 
-void Parser::ParseEnumValue(Elements& out) {
+void Parser::ParseEnumValue(Body& out) {
   Token first;
-  Node& n = Begin(out, Kind::EnumValue, &first);
-  n.name = ParseDottedName(first, "enum value name part after \".\"");
+  const std::uint32_t n = Begin(out, Kind::EnumValue, &first);
+  SetName(n, ParseDottedName(first, "enum value name part after \".\""));
   Expect('=', "\"=\" after the enum value name");
-  n.number = ParseInteger(true, "enum value number (an integer)");
-  if (Peek().Is('[')) ParseBracketOptions(&n.children);
+  SetNumber(n, ParseInteger(true, "enum value number (an integer)"));
+  if (Peek().Is('[')) ParseBracketOptions(n);
+  CloseContainer(n);
   Expect(';', "\";\" after the enum value");
 }
 
-void Parser::ParseReserved(Elements& out) {
-  Node& n = Begin(out, Kind::Reserved);
+void Parser::ParseReserved(Body& out) {
+  const std::uint32_t n = Begin(out, Kind::Reserved);
   ParseRanges(n, true);
   Expect(';', "\",\" or \";\" in the reserved list");
 }
 
-void Parser::ParseExtensions(Elements& out) {
-  Node& n = Begin(out, Kind::ExtensionRange);
+void Parser::ParseExtensions(Body& out) {
+  const std::uint32_t n = Begin(out, Kind::ExtensionRange);
   ParseRanges(n, false);
-  if (Peek().Is('[')) ParseBracketOptions(nullptr);
+  if (Peek().Is('[')) ParseBracketOptions(kNone);
   Expect(';', "\",\" or \";\" in the extension ranges");
 }
 
-void Parser::ParseRanges(Node& node, bool names) {
+void Parser::ParseRanges(std::uint32_t node, bool names) {
   Token first = Peek();
   for (;;) {
-    const Token& t = Peek();
+    const Token t = Peek();
     if (names && t.kind == Tok::String) {
       ParseStringValue("reserved name");
     } else if (names && t.kind == Tok::Ident) {
@@ -255,16 +256,16 @@ void Parser::ParseRanges(Node& node, bool names) {
     }
     if (!Accept(',')) break;
   }
-  node.name = SpanFrom(first);
+  SetName(node, SpanFrom(first));
 }
 
-void Parser::ParseService(Elements& out) {
+void Parser::ParseService(Body& out) {
   Token first;
-  Node& n = Begin(out, Kind::Service, &first);
+  const std::uint32_t n = Begin(out, Kind::Service, &first);
   Nest nest(*this, first);
-  Elements& body = Body();
+  Body body;
   sink_ = &body;
-  n.name = ExpectIdent("service name").text;
+  SetName(n, InSource(ExpectIdent("service name").text));
   Expect('{', "\"{\" to open the service body");
   ParseBlock(body, "service element {comment|option|rpc} or \"}\"", [&](const Token& t) {
     if (t.Is("option")) {
@@ -276,22 +277,22 @@ void Parser::ParseService(Elements& out) {
     }
     return true;
   });
-  n.children = Settle(body);
+  CloseContainer(n);
 }
 
-void Parser::ParseRpc(Elements& out) {
+void Parser::ParseRpc(Body& out) {
   Token first;
-  Node& n = Begin(out, Kind::Rpc, &first);
+  const std::uint32_t n = Begin(out, Kind::Rpc, &first);
   Nest nest(*this, first);
-  Elements& body = Body();
+  Body body;
   sink_ = &body;
-  n.name = ExpectIdent("rpc name").text;
+  SetName(n, InSource(ExpectIdent("rpc name").text));
   Token open = Expect('(', "\"(\" before the request type");
   for (int side = 0; side < 2; ++side) {
     if (side == 1) {
       Expect('(', "\"(\" before the response type");
     }
-    if (Peek().Is("stream") && (Peek(1).kind == Tok::Ident || Peek(1).Is('.'))) Next();
+    if (Peek().Is("stream") && (Peek<1>().kind == Tok::Ident || Peek<1>().Is('.'))) Next();
     ParseTypeName(side == 0 ? "request type" : "response type");
     Expect(')', "\")\" after the type");
     if (side == 0) {
@@ -299,7 +300,11 @@ void Parser::ParseRpc(Elements& out) {
       Next();
     }
   }
-  n.type = SpanFrom(open);
+  {
+    // The signature is one of the file's type texts, kept as written.
+    At(n).w[3] = static_cast<std::uint32_t>(file_.types_.size());
+    file_.types_.push_back(file_.View(SpanFrom(open)));
+  }
   if (Peek().Is('{')) {
     Next();
     ParseBlock(body, "rpc element {comment|option} or \"}\"", [&](const Token& t) {
@@ -310,7 +315,7 @@ void Parser::ParseRpc(Elements& out) {
   } else {
     Expect(';', "\";\" or \"{\" after the rpc");
   }
-  n.children = Settle(body);
+  CloseContainer(n);
 }
 
 }  // namespace schema

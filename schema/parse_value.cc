@@ -13,29 +13,27 @@ void Parser::Pieces::Join(std::string_view token) {
   text += token;
 }
 
-std::string_view Parser::Finish(Pieces& pieces) {
+Text Parser::Finish(Pieces& pieces) {
   if (!pieces.joined) {
-    return std::string_view(pieces.begin, static_cast<std::size_t>(pieces.end - pieces.begin));
+    return {Offset(pieces.begin), static_cast<std::uint32_t>(pieces.end - pieces.begin)};
   }
   return Keep(std::move(pieces.text));
 }
 
-std::string_view Parser::Keep(std::string text) {
+Text Parser::Keep(std::string text) {
   // Rebuilt texts repeat (map<string,string>, a.b.C written with spaces), so
   // each distinct one is kept once.
+  const auto size = static_cast<std::uint32_t>(text.size());
   auto found = kept_.find(text);
-  if (found != kept_.end()) return *found;
-  std::string_view kept = file_.texts.emplace_back(std::move(text));
-  kept_.insert(kept);
-  return kept;
+  if (found != kept_.end()) return {Text::kRebuilt | found->second, size};
+  const auto index = static_cast<std::uint32_t>(file_.rebuilt_.size());
+  std::string_view kept = file_.texts_.emplace_back(std::move(text));
+  file_.rebuilt_.push_back(kept);
+  kept_.emplace(kept, index);
+  return {Text::kRebuilt | index, size};
 }
 
-std::string_view Parser::SpanFrom(const Token& first) const {
-  return std::string_view(first.text.data(),
-                          static_cast<std::size_t>(last_end_ - first.text.data()));
-}
-
-std::string_view Parser::ParseDottedName(Token first, std::string_view expected) {
+Text Parser::ParseDottedName(Token first, std::string_view expected) {
   Pieces pieces;
   pieces.Add(first.text);
   while (Peek().Is('.')) {
@@ -60,13 +58,13 @@ void Parser::AddTypeName(Pieces& out, const Token* first, std::string_view expec
   }
 }
 
-std::string_view Parser::ParseTypeName(std::string_view expected) {
+Text Parser::ParseTypeName(std::string_view expected) {
   Pieces pieces;
   AddTypeName(pieces, nullptr, expected);
   return Finish(pieces);
 }
 
-std::string_view Parser::ParseOptionName() {
+Text Parser::ParseOptionName() {
   // Parts are names or "(" extension name ")", joined by dots: (a.b).c.(d)
   Pieces pieces;
   for (;;) {
@@ -88,24 +86,29 @@ std::string_view Parser::ParseOptionName() {
   return Finish(pieces);
 }
 
-void Parser::ParseBracketOptions(Elements* out) {
+void Parser::ParseBracketOptions(std::uint32_t owner) {
   Next();  // "["
   for (;;) {
-    Node n;
-    n.kind = Kind::Option;
-    n.line = Peek().line;
-    n.column = Peek().column;
-    n.name = ParseOptionName();
+    const std::uint32_t at = Offset(Peek().text.data());
+    const Text name = ParseOptionName();
     Expect('=', "\"=\" after the option name");
-    n.type = ParseConstant();
-    if (out != nullptr) out->push_back(std::move(n));
+    const Text value = ParseConstant();
+    if (owner != kNone) {
+      Record& r = file_.records_.emplace_back();
+      r.kind = Kind::Option;
+      r.at = at;
+      r.w[0] = name.offset;
+      r.w[1] = name.size;
+      r.w[2] = value.offset;
+      r.w[3] = value.size;
+    }
     if (Accept(',')) continue;
     Expect(']', "\",\" or \"]\" in the option list");
     return;
   }
 }
 
-std::string_view Parser::ParseConstant() {
+Text Parser::ParseConstant() {
   Token first = Peek();
   if (first.Is('{')) {
     ParseAggregate();
@@ -153,7 +156,7 @@ void Parser::ParseAggregate() {
   const char close = open.Is('<') ? '>' : '}';
   const std::string_view expected = close == '}' ? "field name or \"}\"" : "field name or \">\"";
   for (;;) {
-    const Token& t = Peek();
+    const Token t = Peek();
     if (t.Is(close)) {
       Next();
       return;
@@ -184,7 +187,7 @@ void Parser::ParseAggregate() {
 }
 
 void Parser::ParseAggregateValue() {
-  const Token& t = Peek();
+  const Token t = Peek();
   if (t.Is('{') || t.Is('<')) {
     ParseAggregate();
     return;
@@ -204,14 +207,14 @@ void Parser::ParseAggregateValue() {
   }
 }
 
-std::string_view Parser::ParseStringValue(std::string_view expected) {
+Text Parser::ParseStringValue(std::string_view expected) {
   Token t = Peek();
   if (t.kind != Tok::String) Fail(t, expected);
   Next();
   if (Peek().kind != Tok::String && t.text.find('\\') == std::string_view::npos) {
     std::string_view v = t.text.substr(1);
     if (!v.empty() && v.back() == t.text[0]) v.remove_suffix(1);
-    return v;
+    return InSource(v);
   }
   std::string value;
   AppendStringValue(value, t.text);

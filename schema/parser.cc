@@ -10,13 +10,12 @@
 
 namespace schema {
 
-Parser::Parser(File& file) : file_(file), lex_(file.source) {}
+Parser::Parser(File& file) : file_(file), lex_(file.source_) {}
 
 void Parser::Fill() {
-  // Several tokens are read in one go; the slots of the last kKept tokens
-  // taken are left alone, so references to them stay good a little longer.
+  // Several tokens are read in one go: the ring is filled up.
   std::uint32_t comments = 0;
-  while (looked_ < kLook - kKept) {
+  while (looked_ < kLook) {
     const int slot = (head_ + looked_) & (kLook - 1);
     Token& t = look_[slot];
     lex_.Next(t);
@@ -53,26 +52,31 @@ void Parser::FileComments(std::uint32_t count) {
   }
 }
 
-void Parser::AddComment(Elements& out, const Token& comment) {
+void Parser::AddComment(Body& out, const Token& comment) {
   const bool block = comment.kind == Tok::BlockComment;
   // A comment joins a run of line comments that reaches the line above it.
-  Node* run = nullptr;
-  if (!out.empty()) {
-    Node& back = out.back();
-    if (back.kind == Kind::Comment && !back.block_style && !back.comment.empty() &&
-        back.line < comment.line && back.last_line + 1 >= comment.line) {
+  // The body's newest element, when it is a comment run, is the newest run
+  // of all and the last record.
+  Record* run = nullptr;
+  if (out.last != kNone) {
+    Record& back = At(out.last);
+    if (back.kind == Kind::Comment && !(back.flags & Record::kBlockStyle) &&
+        run_line_ < comment.line && run_last_line_ + 1 >= comment.line) {
       run = &back;
     }
   }
   if (run == nullptr) {
-    run = &out.emplace_back();
+    out.last = static_cast<std::uint32_t>(file_.records_.size());
+    run = &file_.records_.emplace_back();
     run->kind = Kind::Comment;
-    run->has_comment = true;
-    run->line = comment.line;
-    run->column = comment.column;
+    run->flags = Record::kHasComment;
+    run->at = Offset(comment.text.data());
+    run->w[2] = static_cast<std::uint32_t>(file_.lines_.size());
+    run_line_ = comment.line;
   }
-  run->last_line = comment.end_line;
-  run->block_style = run->block_style || block;
+  run->w[0] = Offset(comment.text.data());
+  run_last_line_ = comment.end_line;
+  if (block) run->flags |= Record::kBlockStyle;
 
   // The comment marks are dropped: "/" at the start of a line comment, "/"
   // and "*" at both ends of a block comment.
@@ -94,26 +98,11 @@ void Parser::AddComment(Elements& out, const Token& comment) {
   }
 }
 
-void Parser::AddLine(Node& run, std::string_view line) {
-  const std::size_t n = run.comment.size();
-  const std::string_view* begin = run.comment.data();
-  // Only the newest run grows, so its lines are usually the last ones stored
-  // and the new line goes right after them; otherwise they move to the end,
-  // to a new block of storage when the current one is full.
-  const bool last = n > 0 && begin == newest_ && begin + n == lines_ + lines_used_;
-  if (!last || lines_used_ == lines_room_) {
-    if (lines_room_ - lines_used_ < n + 1) {
-      lines_room_ = std::max<std::size_t>(256, 2 * (n + 1));
-      lines_ = file_.lines.emplace_back(std::make_unique<std::string_view[]>(lines_room_)).get();
-      lines_used_ = 0;
-    }
-    std::string_view* to = lines_ + lines_used_;
-    std::copy(begin, begin + n, to);
-    lines_used_ += n;
-    begin = newest_ = to;
-  }
-  lines_[lines_used_++] = line;
-  run.comment = std::span<const std::string_view>(begin, n + 1);
+void Parser::AddLine(Record& run, std::string_view line) {
+  // The newest run's lines are the last ones stored, so a new line goes
+  // right after them.
+  file_.lines_.push_back(line);
+  ++run.w[3];
 }
 
 void Parser::Fail(const Token& at, std::string_view expected) {
@@ -133,42 +122,50 @@ Parser::Nest::Nest(Parser& p, const Token& at) : parser(p) {
   if (++parser.depth_ > kMaxDepth) parser.Fail(at, "fewer than 1000 nested levels");
 }
 
-Node& Parser::Begin(Elements& out, Kind kind, Token* first_token) {
+std::uint32_t Parser::Begin(Body& out, Kind kind, Token* first_token) {
   const Token first = Next();
   if (first_token != nullptr) *first_token = first;
   sink_ = nullptr;
   // The comment run just before a declaration leads it when the run reaches
-  // the line directly above the declaration's first line; the run's place
-  // then becomes the declaration's.
-  Node* node = nullptr;
-  if (!out.empty()) {
-    Node& back = out.back();
-    if (back.kind == Kind::Comment && !back.comment.empty() && back.line < first.line &&
-        back.last_line + 1 >= first.line) {
-      node = &back;
-      node->block_style = false;
-      node->last_line = 0;
+  // the line directly above the declaration's first line. The run stays where
+  // it is, just before the declaration, marked as leading it.
+  const auto index = static_cast<std::uint32_t>(file_.records_.size());
+  std::uint8_t flags = 0;
+  if (out.last != kNone) {
+    Record& back = At(out.last);
+    if (back.kind == Kind::Comment && run_line_ < first.line && run_last_line_ + 1 >= first.line) {
+      back.flags |= Record::kLeads;
+      flags = Record::kHasComment;
     }
   }
-  if (node == nullptr) node = &out.emplace_back();
-  node->kind = kind;
-  node->line = first.line;
-  node->column = first.column;
-  return *node;
+  Record& r = file_.records_.emplace_back();
+  r.kind = kind;
+  r.flags = flags;
+  r.at = Offset(first.text.data());
+  out.last = index;
+  return index;
 }
 
-Parser::Elements& Parser::Body() {
-  while (bodies_.size() <= static_cast<std::size_t>(depth_)) bodies_.emplace_back();
-  Elements& body = bodies_[static_cast<std::size_t>(depth_)];
-  body.clear();
-  if (body.capacity() == 0) body.reserve(32);  // bodies are seldom longer
-  return body;
+void Parser::SetNumber(std::uint32_t index, std::int64_t number) {
+  Record& r = At(index);
+  if (number >= INT32_MIN && number <= INT32_MAX) {
+    r.w[3] = static_cast<std::uint32_t>(static_cast<std::int32_t>(number));
+    return;
+  }
+  r.flags |= Record::kBigNumber;
+  r.w[3] = static_cast<std::uint32_t>(file_.numbers_.size());
+  file_.numbers_.push_back(number);
 }
 
-Parser::Elements Parser::Settle(Elements& body) {
-  Elements out(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
-  body.clear();
-  return out;
+std::uint32_t Parser::TypeId(Text type) {
+  const std::string_view text = file_.View(type);
+  // Fields of one message often share their type.
+  if (!file_.types_.empty() && text == last_type_) return last_type_id_;
+  auto [found, added] = type_ids_.try_emplace(text, static_cast<std::uint32_t>(file_.types_.size()));
+  if (added) file_.types_.push_back(text);
+  last_type_ = text;
+  last_type_id_ = found->second;
+  return found->second;
 }
 
 void Parser::Drain() {
@@ -180,20 +177,19 @@ void Parser::Drain() {
 }
 
 bool Parser::IsVisibility() {
-  const Token& t = Peek();
+  const Token t = Peek();
   if (!t.Is("export") && !t.Is("local")) return false;
-  const Token& next = Peek(1);
+  const Token next = Peek<1>();
   return next.Is("message") || next.Is("enum");
 }
 
 void Parser::ParseFile() {
-  Elements& out = Body();
+  Body out;
   for (;;) {
     sink_ = &out;
-    const Token& t = Peek();
+    const Token t = Peek();
     if (t.kind == Tok::End) {
       Next();  // files the comments before the end
-      file_.elements = std::move(out);  // no copy: the file's list is not reused
       return;
     }
     if (t.Is(';')) {
@@ -239,7 +235,7 @@ void Parser::ParseFile() {
         continue;
       }
       if (IsVisibility()) {
-        if (Peek(1).Is("message")) {
+        if (Peek<1>().Is("message")) {
           ParseMessage(out);
         } else {
           ParseEnum(out);
@@ -251,33 +247,39 @@ void Parser::ParseFile() {
   }
 }
 
-void Parser::ParseSyntax(Elements& out, Kind kind) {
-  Node& n = Begin(out, kind);
+void Parser::ParseSyntax(Body& out, Kind kind) {
+  const std::uint32_t n = Begin(out, kind);
   Expect('=', kind == Kind::Syntax ? "\"=\" after syntax" : "\"=\" after edition");
-  n.name = ParseStringValue(kind == Kind::Syntax ? "quoted syntax name, such as \"proto3\""
-                                                 : "quoted edition, such as \"2023\"");
+  SetName(n, ParseStringValue(kind == Kind::Syntax ? "quoted syntax name, such as \"proto3\""
+                                                   : "quoted edition, such as \"2023\""));
   Expect(';', "\";\" to end the statement");
 }
 
-void Parser::ParsePackage(Elements& out) {
-  Node& n = Begin(out, Kind::Package);
-  n.name = ParseDottedName(ExpectIdent("package name"), "package name part after \".\"");
+void Parser::ParsePackage(Body& out) {
+  const std::uint32_t n = Begin(out, Kind::Package);
+  SetName(n, ParseDottedName(ExpectIdent("package name"), "package name part after \".\""));
   Expect(';', "\";\" after the package name");
 }
 
-void Parser::ParseImport(Elements& out) {
-  Node& n = Begin(out, Kind::Import);
-  const Token& t = Peek();
-  if (t.Is("public") || t.Is("weak") || t.Is("option")) n.type = Next().text;
-  n.name = ParseStringValue("quoted import path");
+void Parser::ParseImport(Body& out) {
+  const std::uint32_t n = Begin(out, Kind::Import);
+  const Token t = Peek();
+  if (t.Is("public") || t.Is("weak") || t.Is("option")) {
+    const Text modifier = InSource(Next().text);
+    At(n).w[2] = modifier.offset;
+    At(n).w[3] = modifier.size;
+  }
+  SetName(n, ParseStringValue("quoted import path"));
   Expect(';', "\";\" after the import path");
 }
 
-void Parser::ParseOption(Elements& out) {
-  Node& n = Begin(out, Kind::Option);
-  n.name = ParseOptionName();
+void Parser::ParseOption(Body& out) {
+  const std::uint32_t n = Begin(out, Kind::Option);
+  SetName(n, ParseOptionName());
   Expect('=', "\"=\" after the option name");
-  n.type = ParseConstant();
+  const Text value = ParseConstant();
+  At(n).w[2] = value.offset;
+  At(n).w[3] = value.size;
   Expect(';', "\";\" after the option value");
 }
 
@@ -285,7 +287,7 @@ ParseResult Parse(std::string_view source) { return Parse(Source(source)); }
 
 ParseResult Parse(Source source) {
   auto file = std::make_unique<File>();
-  file->source = std::move(source);
+  file->source_ = std::move(source);
   Parser parser(*file);
   std::string syntax_error;
   try {

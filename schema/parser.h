@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "schema/lexer.h"
@@ -33,11 +32,38 @@ class Parser {
   const Lexer& lexer() const { return lex_; }
 
  private:
-  using Elements = std::vector<Node>;
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  // The body being parsed: where its newest direct element is in the records.
+  struct Body {
+    std::uint32_t last = kNone;
+  };
+
+  Record& At(std::uint32_t index) { return file_.records_[index]; }
+  std::uint32_t Offset(const char* at) const {
+    return static_cast<std::uint32_t>(at - file_.source_.data());
+  }
+  Text InSource(std::string_view text) const {
+    return {Offset(text.data()), static_cast<std::uint32_t>(text.size())};
+  }
+  void SetName(std::uint32_t index, Text name) {
+    Record& r = At(index);
+    r.w[0] = name.offset;
+    r.w[1] = name.size;
+  }
+  void SetNumber(std::uint32_t index, std::int64_t number);
+  // The index of a type text among the file's types; equal texts share one.
+  std::uint32_t TypeId(Text type);
+  void CloseContainer(std::uint32_t index) {
+    At(index).w[2] = static_cast<std::uint32_t>(file_.records_.size());
+  }
 
   // Tokens. Comments never reach the rules: they are filed where sink_ says
-  // when Next() passes them. Peek looks at most kLook - kKept - 1 tokens ahead.
-  const Token& Peek(int ahead = 0) {
+  // when Next() passes them. Peek looks at most kAhead tokens ahead and gives
+  // a copy, so nothing a rule holds can be overwritten by a later read.
+  static constexpr int kAhead = 3;
+  template <int ahead = 0>
+  Token Peek() {
+    static_assert(ahead >= 0 && ahead < kAhead);
     while (looked_ <= ahead) Fill();
     return look_[(head_ + ahead) & (kLook - 1)];
   }
@@ -55,16 +81,18 @@ class Parser {
   }
   void Fill();
   void FileComments(std::uint32_t count);
-  void AddComment(Elements& out, const Token& comment);
-  // Appends a line to the comment lines of `run`, kept in file_.lines.
-  void AddLine(Node& run, std::string_view line);
+  void AddComment(Body& out, const Token& comment);
+  // Appends a line to the comment lines of the newest run.
+  void AddLine(Record& run, std::string_view line);
   [[noreturn]] void Fail(const Token& at, std::string_view expected);
   Token Expect(char symbol, std::string_view expected) {
-    if (!Peek().Is(symbol)) Fail(Peek(), expected);
+    const Token t = Peek();
+    if (!t.Is(symbol)) Fail(t, expected);
     return Next();
   }
   Token ExpectIdent(std::string_view expected) {
-    if (Peek().kind != Tok::Ident) Fail(Peek(), expected);
+    const Token t = Peek();
+    if (t.kind != Tok::Ident) Fail(t, expected);
     return Next();
   }
   bool Accept(char symbol) {
@@ -74,46 +102,42 @@ class Parser {
   }
 
   // Statements. Begin consumes a statement's first token (stored in
-  // `first` when given) and places the statement's node at the end of `out`,
-  // with its position and its leading comment. The node is complete when the
-  // rule returns; nothing else is added to `out` while the rule runs.
-  Node& Begin(Elements& out, Kind kind, Token* first = nullptr);
+  // `first` when given), appends the statement's record as the newest
+  // element of `out`, with its position and its leading comment, and returns
+  // its index. The rule then fills the record in; a container's elements
+  // follow it in the records, up to CloseContainer.
+  std::uint32_t Begin(Body& out, Kind kind, Token* first = nullptr);
   struct Nest {
     Nest(Parser& p, const Token& at);
     ~Nest() { --parser.depth_; }
     Parser& parser;
   };
 
-  // Children are gathered on a scratch list per nesting level, then moved
-  // into a vector of exactly their number: no container keeps spare room.
-  Elements& Body();
-  static Elements Settle(Elements& body);
-
-  void ParseSyntax(Elements& out, Kind kind);
-  void ParsePackage(Elements& out);
-  void ParseImport(Elements& out);
-  void ParseOption(Elements& out);
-  void ParseMessage(Elements& out);
-  void ParseExtend(Elements& out);
+  void ParseSyntax(Body& out, Kind kind);
+  void ParsePackage(Body& out);
+  void ParseImport(Body& out);
+  void ParseOption(Body& out);
+  void ParseMessage(Body& out);
+  void ParseExtend(Body& out);
   // The elements of a body up to and including its closing "}". Empty
   // statements are skipped; `element` parses one element at the current
   // token, or returns false when none can start there (a syntax error
   // expecting `expected`).
   template <class Element>
-  void ParseBlock(Elements& body, std::string_view expected, Element element);
-  void ParseMessageBody(Elements& body);
-  bool ParseMessageElement(Elements& out);
-  void ParseField(Elements& out);
-  void ParseGroupRest(Node& node, const Token& keyword);
-  void ParseMapField(Elements& out);
-  void ParseOneof(Elements& out);
-  void ParseEnum(Elements& out);
-  void ParseEnumValue(Elements& out);
-  void ParseReserved(Elements& out);
-  void ParseExtensions(Elements& out);
-  void ParseRanges(Node& node, bool names);
-  void ParseService(Elements& out);
-  void ParseRpc(Elements& out);
+  void ParseBlock(Body& body, std::string_view expected, Element element);
+  void ParseMessageBody(Body& body);
+  bool ParseMessageElement(Body& out);
+  void ParseField(Body& out);
+  void ParseGroupRest(std::uint32_t node, const Token& keyword);
+  void ParseMapField(Body& out);
+  void ParseOneof(Body& out);
+  void ParseEnum(Body& out);
+  void ParseEnumValue(Body& out);
+  void ParseReserved(Body& out);
+  void ParseExtensions(Body& out);
+  void ParseRanges(std::uint32_t node, bool names);
+  void ParseService(Body& out);
+  void ParseRpc(Body& out);
   bool IsFieldAhead();
   bool IsVisibility();
 
@@ -137,29 +161,32 @@ class Parser {
     bool joined = false;
     std::string text;
   };
-  std::string_view Finish(Pieces& pieces);
-  std::string_view Keep(std::string text);  // stored once in file_.texts
-  std::string_view ParseDottedName(Token first, std::string_view expected);
+  Text Finish(Pieces& pieces);
+  Text Keep(std::string text);  // stored once among the file's rebuilt texts
+  Text ParseDottedName(Token first, std::string_view expected);
   void AddTypeName(Pieces& out, const Token* first, std::string_view expected);
-  std::string_view ParseTypeName(std::string_view expected);
-  std::string_view ParseOptionName();
-  void ParseBracketOptions(Elements* out);
-  std::string_view ParseConstant();
+  Text ParseTypeName(std::string_view expected);
+  Text ParseOptionName();
+  // Options in brackets after a field or an enum value; kept as elements of
+  // the record `owner` unless it is kNone.
+  void ParseBracketOptions(std::uint32_t owner);
+  Text ParseConstant();
   void ParseScalar(std::string_view expected);
   void ParseAggregate();
   void ParseAggregateValue();
-  std::string_view ParseStringValue(std::string_view expected);
+  Text ParseStringValue(std::string_view expected);
   std::int64_t ParseInteger(bool allow_minus, std::string_view expected);
 
   // The source text from the start of `first` to the end of the last token read.
-  std::string_view SpanFrom(const Token& first) const;
+  Text SpanFrom(const Token& first) const {
+    return {Offset(first.text.data()), static_cast<std::uint32_t>(last_end_ - first.text.data())};
+  }
 
   File& file_;
   Lexer lex_;
   // Lookahead: a ring of significant tokens, each with the number of comments
   // read before it; those wait in comments_ and are filed when it is taken.
   static constexpr int kLook = 16;
-  static constexpr int kKept = 3;  // see Fill
   Token look_[kLook];
   std::uint32_t comments_before_[kLook] = {};
   int head_ = 0;
@@ -169,14 +196,14 @@ class Parser {
   const char* last_end_ = nullptr;       // end of the last significant token taken
   bool after_semicolon_ = false;         // the last token passed is a ";"
   std::uint32_t previous_end_line_ = 0;  // last line of the last token passed
-  Elements* sink_ = nullptr;             // where comments passed now go; null drops them
+  Body* sink_ = nullptr;                 // where comments passed now go; null drops them
   int depth_ = 0;
-  std::string_view* lines_ = nullptr;     // the block of file_.lines being filled
-  std::size_t lines_used_ = 0;
-  std::size_t lines_room_ = 0;
-  const std::string_view* newest_ = nullptr;  // first line of the newest run, in lines_
-  std::deque<Elements> bodies_;                // scratch lists, one per nesting level
-  std::unordered_set<std::string_view> kept_;  // the distinct texts in file_.texts
+  std::uint32_t run_line_ = 0;       // first line of the newest comment run
+  std::uint32_t run_last_line_ = 0;  // last line of the newest comment run
+  std::unordered_map<std::string_view, std::uint32_t> kept_;      // rebuilt texts, by text
+  std::unordered_map<std::string_view, std::uint32_t> type_ids_;  // type texts, by text
+  std::string_view last_type_;  // the type text looked up last, and its index
+  std::uint32_t last_type_id_ = 0;
 };
 
 }  // namespace schema

@@ -3,11 +3,12 @@
 
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "schema/storage.h"
 
 namespace schema {
 
@@ -25,29 +26,66 @@ enum class Kind : std::uint8_t {
   Field,           // an ordinary field: name, type (type text), number
   MapField,        // map<K, V> name = n;      name, type: the "map<K,V>" text
   Oneof,           // name; children: fields, groups, options, comments
-  Group,           // proto2 group: name; children (its body)
+  Group,           // proto2 group: name, number; children (its body)
   ExtensionRange,  // extensions 1 to max;      name: the ranges as written
   Reserved,        // reserved 1, 2 to 5, "x";  name: the ranges and names as written
   Service,         // name; children: rpcs, options, comments
   Rpc,             // name; type: "(A) returns (B)" as written; children: options of its body
-  Comment,         // a comment run: line, last_line, comment lines
+  Comment,         // a comment run: its comment lines
 };
 
-// One element of the tree. Texts are views into the file's source or into
-// File::texts; they stay valid as long as the File lives.
-struct Node {
-  Kind kind{};
-  bool has_comment = false;  // Comment: always; declarations: has a leading comment
-  bool block_style = false;  // Comment: the run holds a block comment
-  std::uint32_t line = 0;    // 1-based line of the element's first token
-  std::uint32_t column = 0;  // 1-based column (in code points) of that token
-  std::uint32_t last_line = 0;  // Comment: the last source line the run spans
-  std::string_view name;
-  std::string_view type;      // Field, MapField: the type text (Import, Option, Rpc: see Kind)
-  std::int64_t number = 0;    // EnumValue, Field, MapField, Group: the number
-  std::span<const std::string_view> comment;  // Comment: its lines; others: leading comment lines
-  std::vector<Node> children;
+// Kinds whose elements hold others.
+constexpr bool IsContainer(Kind kind) {
+  constexpr unsigned kContainers = 1u << unsigned(Kind::Message) | 1u << unsigned(Kind::Extend) |
+                                   1u << unsigned(Kind::Enum) | 1u << unsigned(Kind::EnumValue) |
+                                   1u << unsigned(Kind::Oneof) | 1u << unsigned(Kind::Group) |
+                                   1u << unsigned(Kind::Service) | 1u << unsigned(Kind::Rpc);
+  return (kContainers >> unsigned(kind)) & 1u;
+}
+
+// A text of the tree: bytes of the schema text, or, with the top bit of
+// `offset` set, the text at that index among those the parser had to rebuild
+// (white space taken out of a dotted name, escapes of a string decoded).
+struct Text {
+  static constexpr std::uint32_t kRebuilt = 1u << 31;
+  std::uint32_t offset = 0;
+  std::uint32_t size = 0;
 };
+
+// One element as it is stored. All elements of a file sit in one array in
+// visit order (depth-first, pre-order, source order), so a walk is a scan and
+// a container's elements are the ones after it, up to its `end`. The four
+// words hold, by kind:
+//
+//   kind                                   w[0], w[1]   w[2]        w[3]
+//   Field, MapField                        name         type        number
+//   EnumValue, Group                       name         end         number
+//   Message, Extend, Enum, Oneof, Service  name         end         -
+//   Rpc                                    name         end         type
+//   Option, Import                         name         type, as a Text
+//   Syntax, Edition, Package,              name         -           -
+//     ExtensionRange, Reserved
+//   Comment                                last token   first line  lines
+//
+// A name is a Text; a type in one word is its index in the file's type
+// texts; `end` is the index just past the container's last element. A number
+// that does not fit 32 bits is kept in the file's number list, and w[3] holds
+// its index there. A comment run holds the offset of its last comment and
+// where its lines are in the file's comment lines.
+struct Record {
+  enum Flags : std::uint8_t {
+    kHasComment = 1,  // a comment run, or a declaration with a leading comment
+    kBlockStyle = 2,  // a comment run holding a block comment
+    kLeads = 4,       // a comment run that is the leading comment of the next element
+    kBigNumber = 8,
+  };
+  Kind kind;
+  std::uint8_t flags;
+  std::uint16_t unused;
+  std::uint32_t at;  // offset in the schema text of the element's first token
+  std::uint32_t w[4];
+};
+static_assert(sizeof(Record) == 24);
 
 // The text of a schema file, followed in memory by a NUL that is not part of
 // it. Its bytes are filled by the reader without being cleared first.
@@ -59,28 +97,194 @@ class Source {
   // Makes room for `capacity` bytes, keeping the first size() of them.
   void Reserve(std::size_t capacity);
   // Where bytes from size() on are written; room up to the reserved capacity.
-  char* end() { return bytes_.get() + size_; }
-  std::size_t capacity() const { return capacity_; }
+  char* end() { return room_.data() + size_; }
+  std::size_t capacity() const { return room_.capacity() > 0 ? room_.capacity() - 1 : 0; }
   // Sets the size after bytes were written (at most the capacity) and ends
   // the text with its NUL.
   void Resize(std::size_t size);
 
-  const char* data() const { return bytes_ != nullptr ? bytes_.get() : ""; }
+  const char* data() const { return room_.data() != nullptr ? room_.data() : ""; }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data(), size_}; }
   operator std::string_view() const { return view(); }
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  Storage room_;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;  // bytes of text that fit, the NUL not counted
 };
 
-struct File {
-  Source source;                   // the whole input; never modified after parsing starts
-  std::deque<std::string> texts;   // texts that had to be rebuilt (white space removed)
-  std::vector<std::unique_ptr<std::string_view[]>> lines;  // where the comment lines are kept
-  std::vector<Node> elements;      // top-level elements in source order
+class File;
+class Children;
+struct ParseResult;
+
+// An element of the tree, as its readers see it: a handle on its record.
+// Good as long as its File lives.
+class Node {
+ public:
+  Node() = default;
+  Node(const File* file, const Record* record) : file_(file), record_(record) {}
+
+  Kind kind() const { return record_->kind; }
+  std::string_view name() const;
+  // Field, MapField: the type text; Rpc: "(A) returns (B)" as written;
+  // Option: the value as written; Import: the modifier. Empty otherwise.
+  std::string_view type() const;
+  // EnumValue, Field, MapField, Group: the number; 0 otherwise.
+  std::int64_t number() const;
+  // A comment run: always; a declaration: it has a leading comment.
+  bool has_comment() const { return record_->flags & Record::kHasComment; }
+  bool block_style() const { return record_->flags & Record::kBlockStyle; }
+  // A comment run: its comment lines; a declaration: those of its leading
+  // comment; empty otherwise.
+  std::span<const std::string_view> comment() const;
+  // The elements it holds, in source order.
+  Children children() const;
+
+  // Where its first token is: 1-based line and column (in code points).
+  std::uint32_t line() const;
+  std::uint32_t column() const;
+  // A comment run: the last source line it spans.
+  std::uint32_t last_line() const;
+
+  const Record& record() const { return *record_; }
+
+ private:
+  const File* file_ = nullptr;
+  const Record* record_ = nullptr;
 };
+
+// The elements of one container (or the top-level ones), in source order.
+class Children {
+ public:
+  class iterator {
+   public:
+    iterator(const File* file, const Record* at, const Record* end) : file_(file), at_(at), end_(end) {
+      Settle();
+    }
+    Node operator*() const { return Node(file_, at_); }
+    iterator& operator++() {
+      at_ = IsContainer(at_->kind) ? Begin() + at_->w[2] : at_ + 1;
+      Settle();
+      return *this;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const Record* Begin() const;
+    // Steps over a comment that leads the next element: it belongs to it.
+    void Settle() {
+      while (at_ != end_ && (at_->flags & Record::kLeads)) ++at_;
+    }
+    const File* file_;
+    const Record* at_;
+    const Record* end_;
+  };
+
+  Children(const File* file, const Record* begin, const Record* end)
+      : file_(file), begin_(begin), end_(end) {}
+  iterator begin() const { return iterator(file_, begin_, end_); }
+  iterator end() const { return iterator(file_, end_, end_); }
+  bool empty() const { return begin() == end(); }
+  std::size_t size() const;
+  // The last element; the range must not be empty.
+  Node back() const;
+  Node operator[](std::size_t i) const;
+
+ private:
+  const File* file_;
+  const Record* begin_;
+  const Record* end_;
+};
+
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // The whole input; never modified after parsing starts.
+  const Source& source() const { return source_; }
+  // The top-level elements in source order.
+  Children elements() const { return {this, records_.data(), records_.data() + records_.size()}; }
+  // Every element in visit order, comments that lead a declaration included.
+  std::span<const Record> records() const { return {records_.data(), records_.size()}; }
+
+  std::string_view View(Text text) const {
+    if (text.offset & Text::kRebuilt) return rebuilt_[text.offset & ~Text::kRebuilt];
+    return {source_.data() + text.offset, text.size};
+  }
+
+  // Line, column and last line of the token that starts at `offset`.
+  struct Position {
+    std::uint32_t offset, line, column, end_line;
+  };
+  Position PositionAt(std::uint32_t offset) const;
+
+ private:
+  friend class Parser;
+  friend class Node;
+  friend class Children;
+  friend ParseResult Parse(Source source);
+
+  Source source_;
+  Array<Record> records_;                  // every element, in visit order
+  std::vector<std::string_view> types_;    // type texts, by index
+  std::vector<std::string_view> lines_;    // comment lines of all runs
+  std::vector<std::int64_t> numbers_;      // numbers that do not fit 32 bits
+  std::vector<std::string_view> rebuilt_;  // views of the rebuilt texts
+  std::deque<std::string> texts_;          // the rebuilt texts
+  // Positions of every token, made by scanning the text again the first time
+  // one is asked for: the parse itself does not store them.
+  mutable std::vector<Position> positions_;
+};
+
+inline std::string_view Node::name() const {
+  if (record_->kind == Kind::Comment) return {};
+  return file_->View(Text{record_->w[0], record_->w[1]});
+}
+
+inline std::string_view Node::type() const {
+  switch (record_->kind) {
+    case Kind::Field:
+    case Kind::MapField:
+      return file_->types_[record_->w[2]];
+    case Kind::Rpc:
+      return file_->types_[record_->w[3]];
+    case Kind::Option:
+    case Kind::Import:
+      return file_->View(Text{record_->w[2], record_->w[3]});
+    default:
+      return {};
+  }
+}
+
+inline std::int64_t Node::number() const {
+  switch (record_->kind) {
+    case Kind::Field:
+    case Kind::MapField:
+    case Kind::EnumValue:
+    case Kind::Group:
+      if (record_->flags & Record::kBigNumber) return file_->numbers_[record_->w[3]];
+      return static_cast<std::int32_t>(record_->w[3]);
+    default:
+      return 0;
+  }
+}
+
+inline std::span<const std::string_view> Node::comment() const {
+  const Record* run = record_;
+  if (run->kind != Kind::Comment) {
+    if (!(run->flags & Record::kHasComment)) return {};
+    --run;  // a leading comment is stored just before its declaration
+  }
+  return {file_->lines_.data() + run->w[2], run->w[3]};
+}
+
+inline const Record* Children::iterator::Begin() const { return file_->records_.data(); }
+
+inline Children Node::children() const {
+  if (!IsContainer(record_->kind)) return {file_, record_ + 1, record_ + 1};
+  return {file_, record_ + 1, file_->records_.data() + record_->w[2]};
+}
 
 }  // namespace schema

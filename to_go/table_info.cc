@@ -2,12 +2,12 @@
 
 template <>
 void to_go::EnumGoTableInfo::Init(const schema::Node& e) {
-  p = &e;
-  if (e.has_comment) WLine("//%s", {std::span<const std::string_view>(e.comment)});
-  WLine("type %s int32", {e.name});
+  p = e;
+  if (e.has_comment()) WLine("//%s", {e.comment()});
+  WLine("type %s int32", {e.name()});
   WLine("const (", {});
-  for (const schema::Node& v : e.children) {
-    if (v.kind == schema::Kind::EnumValue) WLine(" %s %s = %d", {v.name, e.name, v.number});
+  for (const schema::Node& v : e.children()) {
+    if (v.kind() == schema::Kind::EnumValue) WLine(" %s %s = %d", {v.name(), e.name(), v.number()});
   }
   WLine(" )", {});
 }
@@ -22,15 +22,15 @@ to_go::GoType to_go::ClassGoTableInfo::GetOTypeByPbType(std::string_view pbType)
 
 template <>
 void to_go::ClassGoTableInfo::DoData(const schema::Node& msg) {
-  WLine("type %s struct {", {msg.name});
-  for (const schema::Node& f : msg.children) {
-    if (f.kind != schema::Kind::Field) continue;
+  WLine("type %s struct {", {msg.name()});
+  for (const schema::Node& f : msg.children()) {
+    if (f.kind() != schema::Kind::Field) continue;
     pipeline::TraceField(f);
-    to_go::GoType t = GetOTypeByPbType(f.type);
+    to_go::GoType t = GetOTypeByPbType(f.type());
     if (t.isp) {
-      WLine(" %s   *%s", {f.name, t.otype});
+      WLine(" %s   *%s", {f.name(), t.otype});
     } else {
-      WLine(" %s   %s", {f.name, t.otype});
+      WLine(" %s   %s", {f.name(), t.otype});
     }
   }
   WLine("}", {});

@@ -5,12 +5,12 @@
 
 template <>
 void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
-  p = &e;
-  if (e.has_comment) {
+  p = e;
+  if (e.has_comment()) {
     // A Java line comment ends at a carriage return, so one kept from a
     // Windows line end would turn the rest of the comment into code: such
     // lines are written without it.
-    std::span<const std::string_view> comment = e.comment;
+    std::span<const std::string_view> comment = e.comment();
     std::vector<std::string> lines;
     std::vector<std::string_view> views;
     const auto has_cr = [](std::string_view line) { return line.find('\r') != line.npos; };
@@ -26,15 +26,15 @@ void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
     }
     WLine("//%s", {comment});
   }
-  WLine("enum %s {", {e.name});
-  for (const schema::Node& v : e.children) {
-    if (v.kind == schema::Kind::EnumValue) WLine(" %s(%d),", {v.name, v.number});
+  WLine("enum %s {", {e.name()});
+  for (const schema::Node& v : e.children()) {
+    if (v.kind() == schema::Kind::EnumValue) WLine(" %s(%d),", {v.name(), v.number()});
   }
   WLine("\t;", {});
   WLine("", {});
   WLine("private final int code;", {});
   WLine("// 构造器", {});
-  WLine("%s(int code) {", {e.name});
+  WLine("%s(int code) {", {e.name()});
   WLine("\tthis.code = code;", {});
   WLine("}", {});
   WLine("// 获取枚举值的代码", {});
@@ -55,11 +55,11 @@ std::string_view to_java::ClassJavaTableInfo::GetOTypeByPbType(std::string_view 
 
 template <>
 void to_java::ClassJavaTableInfo::DoData(const schema::Node& msg) {
-  WLine("class %s {", {msg.name});
-  for (const schema::Node& f : msg.children) {
-    if (f.kind != schema::Kind::Field) continue;
+  WLine("class %s {", {msg.name()});
+  for (const schema::Node& f : msg.children()) {
+    if (f.kind() != schema::Kind::Field) continue;
     pipeline::TraceField(f);
-    WLine("  public %s %s;", {GetOTypeByPbType(f.type), f.name});
+    WLine("  public %s %s;", {GetOTypeByPbType(f.type()), f.name()});
   }
   WLine("}", {});
 }

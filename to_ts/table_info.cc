@@ -4,12 +4,12 @@
 
 template <>
 void to_ts::EnumTsTableInfo::Init(const schema::Node& e) {
-  p = &e;
-  WLine("export enum  %s {", {e.name});
-  for (const schema::Node& v : e.children) {
-    if (v.kind != schema::Kind::EnumValue) continue;
-    pipeline::Out().Format("Enum Value: Name=%s, Value=%d\n", {v.name, v.number});
-    WLine(" %s = %d,", {v.name, v.number});
+  p = e;
+  WLine("export enum  %s {", {e.name()});
+  for (const schema::Node& v : e.children()) {
+    if (v.kind() != schema::Kind::EnumValue) continue;
+    pipeline::Out().Format("Enum Value: Name=%s, Value=%d\n", {v.name(), v.number()});
+    WLine(" %s = %d,", {v.name(), v.number()});
   }
   WLine("}", {});
 }
@@ -24,11 +24,11 @@ std::string_view to_ts::ClassTsTableInfo::GetOTypeByPbType(std::string_view pbTy
 
 template <>
 void to_ts::ClassTsTableInfo::DoData(const schema::Node& msg) {
-  WLine("export class %s{", {msg.name});
-  for (const schema::Node& f : msg.children) {
-    if (f.kind != schema::Kind::Field) continue;
+  WLine("export class %s{", {msg.name()});
+  for (const schema::Node& f : msg.children()) {
+    if (f.kind() != schema::Kind::Field) continue;
     pipeline::TraceField(f);
-    WLine(" public %s:%s;", {f.name, GetOTypeByPbType(f.type)});
+    WLine(" public %s:%s;", {f.name(), GetOTypeByPbType(f.type())});
   }
   WLine("}", {});
 }

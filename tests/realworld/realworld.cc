@@ -158,10 +158,10 @@ class Judging {
 
   Verdict Run(const schema::File& file) {
     bool has_package = false;
-    for (const schema::Node& n : file.elements) {
-      if (n.kind == schema::Kind::Package) {
+    for (const schema::Node& n : file.elements()) {
+      if (n.kind() == schema::Kind::Package) {
         has_package = true;
-        package_ = n.name;
+        package_ = n.name();
       }
     }
     if (!has_package) Exclude(Exclusion::NoPackage, "");
@@ -169,7 +169,7 @@ class Judging {
     if (lang_ == Lang::Go && package_.find('.') != std::string_view::npos) {
       Add(Cause::DottedPackage);
     }
-    for (const schema::Node& n : file.elements) Element(n);
+    for (const schema::Node& n : file.elements()) Element(n);
     verdict_.causes.erase(std::unique(verdict_.causes.begin(), verdict_.causes.end()),
                           verdict_.causes.end());
     return verdict_;
@@ -211,27 +211,27 @@ class Judging {
   }
 
   void Element(const schema::Node& n) {
-    switch (n.kind) {
+    switch (n.kind()) {
       case schema::Kind::Message:
-        Name(n.name, true);
-        TypeName(n.name);
+        Name(n.name(), true);
+        TypeName(n.name());
         Body(n);
         break;
       case schema::Kind::Extend:
-        TypeText(n.name, true);
-        TypeName(n.name);
+        TypeText(n.name(), true);
+        TypeName(n.name());
         Body(n);
         break;
       case schema::Kind::Enum:
-        Name(n.name, true);
-        TypeName(n.name);
-        if (lang_ == Lang::Java) Comment(n.comment);
-        for (const schema::Node& v : n.children) {
-          if (v.kind != schema::Kind::EnumValue) continue;
-          for (std::string_view part : Parts(v.name)) Name(part, false);
-          if (v.name.find('.') != std::string_view::npos) Add(Cause::DottedEnumValueName);
-          if (lang_ == Lang::Java && (v.number < std::numeric_limits<std::int32_t>::min() ||
-                                      v.number > std::numeric_limits<std::int32_t>::max())) {
+        Name(n.name(), true);
+        TypeName(n.name());
+        if (lang_ == Lang::Java) Comment(n.comment());
+        for (const schema::Node& v : n.children()) {
+          if (v.kind() != schema::Kind::EnumValue) continue;
+          for (std::string_view part : Parts(v.name())) Name(part, false);
+          if (v.name().find('.') != std::string_view::npos) Add(Cause::DottedEnumValueName);
+          if (lang_ == Lang::Java && (v.number() < std::numeric_limits<std::int32_t>::min() ||
+                                      v.number() > std::numeric_limits<std::int32_t>::max())) {
             Add(Cause::EnumNumberBeyondInt);
           }
         }
@@ -239,8 +239,8 @@ class Judging {
       case schema::Kind::Group:
       case schema::Kind::Oneof:
         // Their own fields are not written; what they declare is.
-        for (const schema::Node& c : n.children) {
-          if (c.kind != schema::Kind::Field) Element(c);
+        for (const schema::Node& c : n.children()) {
+          if (c.kind() != schema::Kind::Field) Element(c);
         }
         break;
       default:
@@ -276,10 +276,10 @@ class Judging {
   }
 
   void Body(const schema::Node& message) {
-    for (const schema::Node& c : message.children) {
-      if (c.kind == schema::Kind::Field) {
-        Name(c.name, false);
-        TypeText(c.type, false);
+    for (const schema::Node& c : message.children()) {
+      if (c.kind() == schema::Kind::Field) {
+        Name(c.name(), false);
+        TypeText(c.type(), false);
       } else {
         Element(c);
       }

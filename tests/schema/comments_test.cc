@@ -96,13 +96,13 @@ INSTANTIATE_TEST_SUITE_P(Leading, Comments, testing::ValuesIn(kLeading), NameOf<
 TEST(Comments, RunKeepsPositionAndLastLine) {
   schema::ParseResult r = schema::Parse("message M {\n   // a\n   // b\n}");
   ASSERT_TRUE(r.ok()) << r.error;
-  const schema::Node& c = r.file->elements[0].children[0];
-  EXPECT_EQ(c.kind, schema::Kind::Comment);
-  EXPECT_TRUE(c.has_comment);
-  EXPECT_FALSE(c.block_style);
-  EXPECT_EQ(c.line, 2u);
-  EXPECT_EQ(c.column, 4u);
-  EXPECT_EQ(c.last_line, 3u);
+  const schema::Node& c = r.file->elements()[0].children()[0];
+  EXPECT_EQ(c.kind(), schema::Kind::Comment);
+  EXPECT_TRUE(c.has_comment());
+  EXPECT_FALSE(c.block_style());
+  EXPECT_EQ(c.line(), 2u);
+  EXPECT_EQ(c.column(), 4u);
+  EXPECT_EQ(c.last_line(), 3u);
 }
 
 }  // namespace

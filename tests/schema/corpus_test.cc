@@ -95,10 +95,10 @@ TEST(Corpus, EveryFileParsesToATreeThatMatchesAScan) {
     Counts tree;
     std::string syntax = "none";
     const schema::Handler handlers[] = {[&](const schema::Node& n) {
-      if (n.kind == schema::Kind::Message) ++tree.messages;
-      if (n.kind == schema::Kind::Enum) ++tree.enums;
-      if (n.kind == schema::Kind::Syntax) syntax = std::string(n.name);
-      if (n.kind == schema::Kind::Edition) syntax = "editions";
+      if (n.kind() == schema::Kind::Message) ++tree.messages;
+      if (n.kind() == schema::Kind::Enum) ++tree.enums;
+      if (n.kind() == schema::Kind::Syntax) syntax = std::string(n.name());
+      if (n.kind() == schema::Kind::Edition) syntax = "editions";
     }};
     schema::Walk(*r.file, handlers);
     messages += tree.messages;

@@ -96,17 +96,17 @@ TEST(Robustness, HundredMegabyteFile) {
   std::string text = "/*" + std::string(100u << 20, 'x') + "*/\n\nmessage A { int32 b = 1; }\n";
   schema::ParseResult r = schema::Parse(std::move(text));
   ASSERT_TRUE(r.ok()) << r.error;
-  ASSERT_EQ(r.file->elements.size(), 2u);
-  EXPECT_EQ(r.file->elements[1].name, "A");
-  EXPECT_EQ(r.file->elements[1].line, 3u);
+  ASSERT_EQ(r.file->elements().size(), 2u);
+  EXPECT_EQ(r.file->elements()[1].name(), "A");
+  EXPECT_EQ(r.file->elements()[1].line(), 3u);
 }
 
 TEST(Robustness, ColumnsOnALongLineAreExact) {
   std::string text = "message M {" + Repeat("int32 b = 2; ", 100'000) + "}";
   schema::ParseResult r = schema::Parse(text);
   ASSERT_TRUE(r.ok()) << r.error;
-  const schema::Node& last = r.file->elements[0].children.back();
-  EXPECT_EQ(last.column, 12u + 13u * 99'999u);
+  const schema::Node& last = r.file->elements()[0].children().back();
+  EXPECT_EQ(last.column(), 12u + 13u * 99'999u);
 }
 
 }  // namespace

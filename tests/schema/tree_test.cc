@@ -195,14 +195,14 @@ TEST(Tree, NamesAreViewsIntoTheSourceUnlessRebuilt) {
   schema::ParseResult r = schema::Parse("package a.b; message M { x . Y f = 1; }");
   ASSERT_TRUE(r.ok()) << r.error;
   const schema::File& f = *r.file;
-  const std::string_view src = f.source;
+  const std::string_view src = f.source();
   auto inside = [&](std::string_view v) {
     return v.data() >= src.data() && v.data() + v.size() <= src.data() + src.size();
   };
-  EXPECT_TRUE(inside(f.elements[0].name));
-  EXPECT_TRUE(inside(f.elements[1].name));
-  EXPECT_EQ(f.elements[1].children[0].type, "x.Y");
-  EXPECT_FALSE(inside(f.elements[1].children[0].type));
+  EXPECT_TRUE(inside(f.elements()[0].name()));
+  EXPECT_TRUE(inside(f.elements()[1].name()));
+  EXPECT_EQ(f.elements()[1].children()[0].type(), "x.Y");
+  EXPECT_FALSE(inside(f.elements()[1].children()[0].type()));
 }
 
 TEST(Walk, PreOrderSourceOrderEveryHandlerInTurn) {
@@ -214,8 +214,8 @@ TEST(Walk, PreOrderSourceOrderEveryHandlerInTurn) {
   ASSERT_TRUE(r.ok()) << r.error;
   std::vector<std::string> seen;
   const schema::Handler handlers[] = {
-      [&](const schema::Node& n) { seen.push_back(std::string("1 ") + schema::KindName(n.kind)); },
-      [&](const schema::Node& n) { seen.push_back("2 " + std::string(n.name)); },
+      [&](const schema::Node& n) { seen.push_back(std::string("1 ") + schema::KindName(n.kind())); },
+      [&](const schema::Node& n) { seen.push_back("2 " + std::string(n.name())); },
   };
   schema::Walk(*r.file, handlers);
   const std::vector<std::string> want = {

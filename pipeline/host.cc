@@ -1,0 +1,32 @@
+#include "pipeline/host.h"
+
+namespace pipeline {
+namespace {
+
+class System final : public Host {
+ public:
+  bool Load(const std::string& path, schema::ParseResult& parsed, std::string& error) override {
+    const int fd = OpenForRead(path, error);
+    if (fd < 0) return false;
+    parsed = schema::ParseFd(fd);
+    CloseFd(fd);
+    return true;
+  }
+  PathState Probe(const std::string& path) override { return pipeline::Probe(path); }
+  std::string MakeDirs(const std::string& path) override { return pipeline::MakeDirs(path); }
+  std::string Write(const std::string& path, std::span<const std::string_view> pieces,
+                    int* failed_errno) override {
+    std::string content;
+    for (std::string_view piece : pieces) content += piece;
+    return WriteFileReplacing(path, content, failed_errno);
+  }
+};
+
+}  // namespace
+
+Host& SystemHost() {
+  static System host;
+  return host;
+}
+
+}  // namespace pipeline

@@ -1,0 +1,31 @@
+// What a schema file job reads and writes goes through a Host: the file system
+// for the programs, memory for the fuzz target and in-memory runs. Console
+// lines go to Out(), which such runs capture.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pipeline/fs.h"
+#include "schema/parse.h"
+
+namespace pipeline {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Reads and parses the schema file at `path`. False when it could not be
+  // opened, with the reason in `error`; otherwise `parsed` holds the outcome.
+  virtual bool Load(const std::string& path, schema::ParseResult& parsed, std::string& error) = 0;
+  virtual PathState Probe(const std::string& path) = 0;
+  // As MakeDirs and WriteFileReplacing.
+  virtual std::string MakeDirs(const std::string& path) = 0;
+  virtual std::string Write(const std::string& path, std::span<const std::string_view> pieces,
+                            int* failed_errno) = 0;
+};
+
+// The file system.
+Host& SystemHost();
+
+}  // namespace pipeline

@@ -1,0 +1,75 @@
+#include "schema/storage.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace schema {
+namespace {
+
+// From this size on, room is mapped on its own (see storage.h).
+constexpr std::size_t kMapFrom = std::size_t{8} << 20;
+constexpr std::size_t kPage = 4096;
+
+char* Map(std::size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint; without huge pages it still works
+  return static_cast<char*>(p);
+}
+
+}  // namespace
+
+Storage& Storage::operator=(Storage&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = other.data_;
+    capacity_ = other.capacity_;
+    mapped_ = other.mapped_;
+    other.data_ = nullptr;
+    other.capacity_ = 0;
+    other.mapped_ = false;
+  }
+  return *this;
+}
+
+void Storage::Release() {
+  if (mapped_) {
+    ::munmap(data_, capacity_);
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+  capacity_ = 0;
+  mapped_ = false;
+}
+
+void Storage::Grow(std::size_t bytes, std::size_t keep) {
+  bytes = std::max({bytes, 2 * capacity_, std::size_t{64}});
+  if (bytes < kMapFrom) {
+    void* p = std::realloc(data_, bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    data_ = static_cast<char*>(p);
+    capacity_ = bytes;
+    return;
+  }
+  bytes = (bytes + kPage - 1) & ~(kPage - 1);
+  if (mapped_) {
+    void* p = ::mremap(data_, capacity_, bytes, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(static_cast<char*>(p) + capacity_, bytes - capacity_, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(p);
+    capacity_ = bytes;
+    return;
+  }
+  char* p = Map(bytes);
+  if (keep > 0) std::memcpy(p, data_, keep);
+  std::free(data_);
+  data_ = p;
+  capacity_ = bytes;
+  mapped_ = true;
+}
+
+}  // namespace schema

@@ -1,0 +1,98 @@
+// Room for the large arrays of one job: the schema text, its node list and
+// the output text. Up to a few megabytes the room comes from the heap, whose
+// pages earlier jobs have already touched. Beyond that it is mapped on its
+// own and asked for in huge pages: filling it then takes one page fault per
+// 2 MB instead of one per 4 KB, and growing it moves no bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+namespace schema {
+
+class Storage {
+ public:
+  Storage() = default;
+  ~Storage() { Release(); }
+  Storage(Storage&& other) noexcept { *this = static_cast<Storage&&>(other); }
+  Storage& operator=(Storage&& other) noexcept;
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+
+  char* data() const { return data_; }
+  std::size_t capacity() const { return capacity_; }
+  // Makes room for at least `bytes`, keeping the first `keep` bytes; the
+  // room at least doubles, so filling an array byte by byte stays linear.
+  void Grow(std::size_t bytes, std::size_t keep);
+
+ private:
+  void Release();
+  char* data_ = nullptr;
+  std::size_t capacity_ = 0;
+  bool mapped_ = false;
+};
+
+// A growing array of plain values in a Storage. Element references are good
+// until the next growth; indices stay good.
+template <class T>
+class Array {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  T* data() const { return reinterpret_cast<T*>(room_.data()); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) const { return data()[i]; }
+  T& back() const { return data()[size_ - 1]; }
+  void reserve(std::size_t n) {
+    if (n > room_.capacity() / sizeof(T)) room_.Grow(n * sizeof(T), size_ * sizeof(T));
+  }
+  // A new element at the end, its bytes zero.
+  T& emplace_back() {
+    if (size_ == room_.capacity() / sizeof(T)) room_.Grow((size_ + 1) * sizeof(T), size_ * sizeof(T));
+    T* at = data() + size_++;
+    std::memset(static_cast<void*>(at), 0, sizeof(T));
+    return *at;
+  }
+  void push_back(const T& value) { emplace_back() = value; }
+
+ private:
+  Storage room_;
+  std::size_t size_ = 0;
+};
+
+// A growing text in a Storage, for the large texts of a job.
+class Bytes {
+ public:
+  char* data() const { return room_.data(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return {data(), size_}; }
+  void clear() { size_ = 0; }
+  void reserve(std::size_t n) {
+    if (n > room_.capacity()) room_.Grow(n, size_);
+  }
+  // Sets the size; new bytes are left as they are.
+  void resize(std::size_t n) {
+    reserve(n);
+    size_ = n;
+  }
+  void append(const char* from, std::size_t n) {
+    if (n == 0) return;
+    reserve(size_ + n);
+    std::memcpy(data() + size_, from, n);
+    size_ += n;
+  }
+  void push_back(char c) {
+    reserve(size_ + 1);
+    data()[size_++] = c;
+  }
+
+ private:
+  Storage room_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace schema
