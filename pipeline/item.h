@@ -50,6 +50,15 @@ struct Item {
   }
 
   void DoSheetTable(const schema::File& tree) {
+    // The builder lists get their size first: growing them would copy them.
+    std::size_t enums = 0;
+    std::size_t classes = 0;
+    for (const schema::Record& r : tree.records()) {
+      enums += r.kind() == schema::Kind::Enum;
+      classes += r.kind() == schema::Kind::Message || r.kind() == schema::Kind::Extend;
+    }
+    EnumMap.reserve(enums);
+    ClassMap.reserve(classes);
     // Every block is built in place in the text of its kind, followed by the
     // line feed that separates it from the next.
     schema::WalkEach(

@@ -122,7 +122,7 @@ void Parser::ParseField(Body& out) {
   if (type.kind != Tok::Ident && !type.Is('.')) Fail(type, "field type");
   Pieces pieces;
   AddTypeName(pieces, &type, "type name part after \".\"");
-  At(n).w[2] = TypeId(Finish(pieces));
+  At(n).a = TypeId(Finish(pieces));
   SetName(n, InSource(ExpectIdent("field name").text));
   Expect('=', "\"=\" after the field name");
   SetNumber(n, ParseInteger(false, "field number"));
@@ -131,15 +131,15 @@ void Parser::ParseField(Body& out) {
 }
 
 void Parser::ParseGroupRest(std::uint32_t node, const Token& keyword) {
-  At(node).kind = Kind::Group;
+  At(node).set_kind(Kind::Group);
   SetName(node, InSource(ExpectIdent("group name").text));
   Expect('=', "\"=\" after the group name");
   SetNumber(node, ParseInteger(false, "field number"));
   if (Peek().Is('[')) ParseBracketOptions(kNone);
   if (Peek().Is(';')) {  // "group g = 1;": a field of a type named "group"
     Next();
-    At(node).kind = Kind::Field;
-    At(node).w[2] = TypeId(InSource(keyword.text));
+    At(node).set_kind(Kind::Field);
+    At(node).a = TypeId(InSource(keyword.text));
     return;
   }
   Nest nest(*this, keyword);
@@ -158,7 +158,7 @@ void Parser::ParseMapField(Body& out) {
   pieces.Add(Expect(',', "\",\" after the map key type").text);
   AddTypeName(pieces, nullptr, "map value type");
   pieces.Add(Expect('>', "\">\" after the map value type").text);
-  At(n).w[2] = TypeId(Finish(pieces));
+  At(n).a = TypeId(Finish(pieces));
   SetName(n, InSource(ExpectIdent("field name").text));
   Expect('=', "\"=\" after the field name");
   SetNumber(n, ParseInteger(false, "field number"));
@@ -302,7 +302,7 @@ void Parser::ParseRpc(Body& out) {
   }
   {
     // The signature is one of the file's type texts, kept as written.
-    At(n).w[3] = static_cast<std::uint32_t>(file_.types_.size());
+    At(n).b = static_cast<std::uint32_t>(file_.types_.size());
     file_.types_.push_back(file_.View(SpanFrom(open)));
   }
   if (Peek().Is('{')) {

@@ -33,6 +33,12 @@ Text Parser::Keep(std::string text) {
   return {Text::kRebuilt | index, size};
 }
 
+Text Parser::KeepView(std::string_view text) {
+  const auto index = static_cast<std::uint32_t>(file_.rebuilt_.size());
+  file_.rebuilt_.push_back(text);
+  return {Text::kRebuilt | index, static_cast<std::uint32_t>(text.size())};
+}
+
 Text Parser::ParseDottedName(Token first, std::string_view expected) {
   Pieces pieces;
   pieces.Add(first.text);
@@ -95,12 +101,11 @@ void Parser::ParseBracketOptions(std::uint32_t owner) {
     const Text value = ParseConstant();
     if (owner != kNone) {
       Record& r = file_.records_.emplace_back();
-      r.kind = Kind::Option;
+      r.set_kind(Kind::Option);
       r.at = at;
-      r.w[0] = name.offset;
-      r.w[1] = name.size;
-      r.w[2] = value.offset;
-      r.w[3] = value.size;
+      r.a = value.offset;
+      r.b = value.size;
+      SetName(static_cast<std::uint32_t>(file_.records_.size() - 1), name);
     }
     if (Accept(',')) continue;
     Expect(']', "\",\" or \"]\" in the option list");

@@ -60,7 +60,7 @@ void Parser::AddComment(Body& out, const Token& comment) {
   Record* run = nullptr;
   if (out.last != kNone) {
     Record& back = At(out.last);
-    if (back.kind == Kind::Comment && !(back.flags & Record::kBlockStyle) &&
+    if (back.kind() == Kind::Comment && !(back.flags() & Record::kBlockStyle) &&
         run_line_ < comment.line && run_last_line_ + 1 >= comment.line) {
       run = &back;
     }
@@ -68,15 +68,15 @@ void Parser::AddComment(Body& out, const Token& comment) {
   if (run == nullptr) {
     out.last = static_cast<std::uint32_t>(file_.records_.size());
     run = &file_.records_.emplace_back();
-    run->kind = Kind::Comment;
-    run->flags = Record::kHasComment;
+    run->set_kind(Kind::Comment);
+    run->add_flags(Record::kHasComment);
     run->at = Offset(comment.text.data());
-    run->w[2] = static_cast<std::uint32_t>(file_.lines_.size());
+    run->a = static_cast<std::uint32_t>(file_.lines_.size());
     run_line_ = comment.line;
   }
-  run->w[0] = Offset(comment.text.data());
+  run->name = Offset(comment.text.data());
   run_last_line_ = comment.end_line;
-  if (block) run->flags |= Record::kBlockStyle;
+  if (block) run->add_flags(Record::kBlockStyle);
 
   // The comment marks are dropped: "/" at the start of a line comment, "/"
   // and "*" at both ends of a block comment.
@@ -102,7 +102,7 @@ void Parser::AddLine(Record& run, std::string_view line) {
   // The newest run's lines are the last ones stored, so a new line goes
   // right after them.
   file_.lines_.push_back(line);
-  ++run.w[3];
+  ++run.b;
 }
 
 void Parser::Fail(const Token& at, std::string_view expected) {
@@ -133,14 +133,14 @@ std::uint32_t Parser::Begin(Body& out, Kind kind, Token* first_token) {
   std::uint8_t flags = 0;
   if (out.last != kNone) {
     Record& back = At(out.last);
-    if (back.kind == Kind::Comment && run_line_ < first.line && run_last_line_ + 1 >= first.line) {
-      back.flags |= Record::kLeads;
+    if (back.kind() == Kind::Comment && run_line_ < first.line && run_last_line_ + 1 >= first.line) {
+      back.add_flags(Record::kLeads);
       flags = Record::kHasComment;
     }
   }
   Record& r = file_.records_.emplace_back();
-  r.kind = kind;
-  r.flags = flags;
+  r.set_kind(kind);
+  r.add_flags(flags);
   r.at = Offset(first.text.data());
   out.last = index;
   return index;
@@ -149,11 +149,11 @@ std::uint32_t Parser::Begin(Body& out, Kind kind, Token* first_token) {
 void Parser::SetNumber(std::uint32_t index, std::int64_t number) {
   Record& r = At(index);
   if (number >= INT32_MIN && number <= INT32_MAX) {
-    r.w[3] = static_cast<std::uint32_t>(static_cast<std::int32_t>(number));
+    r.b = static_cast<std::uint32_t>(static_cast<std::int32_t>(number));
     return;
   }
-  r.flags |= Record::kBigNumber;
-  r.w[3] = static_cast<std::uint32_t>(file_.numbers_.size());
+  r.add_flags(Record::kBigNumber);
+  r.b = static_cast<std::uint32_t>(file_.numbers_.size());
   file_.numbers_.push_back(number);
 }
 
@@ -266,8 +266,8 @@ void Parser::ParseImport(Body& out) {
   const Token t = Peek();
   if (t.Is("public") || t.Is("weak") || t.Is("option")) {
     const Text modifier = InSource(Next().text);
-    At(n).w[2] = modifier.offset;
-    At(n).w[3] = modifier.size;
+    At(n).a = modifier.offset;
+    At(n).b = modifier.size;
   }
   SetName(n, ParseStringValue("quoted import path"));
   Expect(';', "\";\" after the import path");
@@ -278,8 +278,8 @@ void Parser::ParseOption(Body& out) {
   SetName(n, ParseOptionName());
   Expect('=', "\"=\" after the option name");
   const Text value = ParseConstant();
-  At(n).w[2] = value.offset;
-  At(n).w[3] = value.size;
+  At(n).a = value.offset;
+  At(n).b = value.size;
   Expect(';', "\";\" after the option value");
 }
 

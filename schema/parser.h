@@ -2,6 +2,7 @@
 // Internal to the schema library.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,15 +47,18 @@ class Parser {
     return {Offset(text.data()), static_cast<std::uint32_t>(text.size())};
   }
   void SetName(std::uint32_t index, Text name) {
+    if (name.size > Record::kMaxNameSize && !(name.offset & Text::kRebuilt)) {
+      name = KeepView(file_.View(name));
+    }
     Record& r = At(index);
-    r.w[0] = name.offset;
-    r.w[1] = name.size;
+    r.name = name.offset;
+    r.set_name_size(std::min(name.size, Record::kMaxNameSize));  // a rebuilt text knows its size
   }
   void SetNumber(std::uint32_t index, std::int64_t number);
   // The index of a type text among the file's types; equal texts share one.
   std::uint32_t TypeId(Text type);
   void CloseContainer(std::uint32_t index) {
-    At(index).w[2] = static_cast<std::uint32_t>(file_.records_.size());
+    At(index).a = static_cast<std::uint32_t>(file_.records_.size());
   }
 
   // Tokens. Comments never reach the rules: they are filed where sink_ says
@@ -163,6 +167,7 @@ class Parser {
   };
   Text Finish(Pieces& pieces);
   Text Keep(std::string text);  // stored once among the file's rebuilt texts
+  Text KeepView(std::string_view text);  // a view of the source kept among them
   Text ParseDottedName(Token first, std::string_view expected);
   void AddTypeName(Pieces& out, const Token* first, std::string_view expected);
   Text ParseTypeName(std::string_view expected);

@@ -43,8 +43,8 @@ std::uint32_t Node::line() const { return file_->PositionAt(record_->at).line; }
 std::uint32_t Node::column() const { return file_->PositionAt(record_->at).column; }
 
 std::uint32_t Node::last_line() const {
-  if (record_->kind != Kind::Comment) return 0;
-  return file_->PositionAt(record_->w[0]).end_line;
+  if (record_->kind() != Kind::Comment) return 0;
+  return file_->PositionAt(record_->name).end_line;
 }
 
 }  // namespace schema

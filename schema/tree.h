@@ -54,24 +54,23 @@ struct Text {
 
 // One element as it is stored. All elements of a file sit in one array in
 // visit order (depth-first, pre-order, source order), so a walk is a scan and
-// a container's elements are the ones after it, up to its `end`. The four
-// words hold, by kind:
+// a container's elements are the ones after it, up to its `end`. Five words
+// per element keep the array small: a dense schema has one element for every
+// twenty bytes of text. The last two words hold, by kind:
 //
-//   kind                                   w[0], w[1]   w[2]        w[3]
-//   Field, MapField                        name         type        number
-//   EnumValue, Group                       name         end         number
-//   Message, Extend, Enum, Oneof, Service  name         end         -
-//   Rpc                                    name         end         type
-//   Option, Import                         name         type, as a Text
-//   Syntax, Edition, Package,              name         -           -
-//     ExtensionRange, Reserved
-//   Comment                                last token   first line  lines
+//   kind                                   a           b
+//   Field, MapField                        type        number
+//   EnumValue, Group                       end         number
+//   Message, Extend, Enum, Oneof, Service  end         -
+//   Rpc                                    end         type
+//   Option, Import                         type, as a Text
+//   Comment                                first line  lines
 //
-// A name is a Text; a type in one word is its index in the file's type
-// texts; `end` is the index just past the container's last element. A number
-// that does not fit 32 bits is kept in the file's number list, and w[3] holds
-// its index there. A comment run holds the offset of its last comment and
-// where its lines are in the file's comment lines.
+// A type in one word is its index in the file's type texts; `end` is the
+// index just past the container's last element. A number that does not fit
+// 32 bits is kept in the file's number list, and `b` holds its index there.
+// A comment run has no name: `name` holds the offset of its last comment, and
+// `a`, `b` where its lines are in the file's comment lines.
 struct Record {
   enum Flags : std::uint8_t {
     kHasComment = 1,  // a comment run, or a declaration with a leading comment
@@ -79,13 +78,23 @@ struct Record {
     kLeads = 4,       // a comment run that is the leading comment of the next element
     kBigNumber = 8,
   };
-  Kind kind;
-  std::uint8_t flags;
-  std::uint16_t unused;
-  std::uint32_t at;  // offset in the schema text of the element's first token
-  std::uint32_t w[4];
+  // Names longer than this are kept among the rebuilt texts, as views.
+  static constexpr std::uint32_t kMaxNameSize = (1u << 23) - 1;
+
+  std::uint32_t at;    // offset in the schema text of the element's first token
+  std::uint32_t tag;   // the kind (5 bits), the flags (4 bits), the name's size (23 bits)
+  std::uint32_t name;  // the name: a Text's offset
+  std::uint32_t a;
+  std::uint32_t b;
+
+  Kind kind() const { return static_cast<Kind>(tag & 31u); }
+  unsigned flags() const { return (tag >> 5) & 15u; }
+  std::uint32_t name_size() const { return tag >> 9; }
+  void set_kind(Kind kind) { tag = (tag & ~31u) | static_cast<unsigned>(kind); }
+  void add_flags(unsigned flags) { tag |= flags << 5; }
+  void set_name_size(std::uint32_t size) { tag = (tag & 511u) | (size << 9); }
 };
-static_assert(sizeof(Record) == 24);
+static_assert(sizeof(Record) == 20);
 
 // The text of a schema file, followed in memory by a NUL that is not part of
 // it. Its bytes are filled by the reader without being cleared first.
@@ -124,7 +133,7 @@ class Node {
   Node() = default;
   Node(const File* file, const Record* record) : file_(file), record_(record) {}
 
-  Kind kind() const { return record_->kind; }
+  Kind kind() const { return record_->kind(); }
   std::string_view name() const;
   // Field, MapField: the type text; Rpc: "(A) returns (B)" as written;
   // Option: the value as written; Import: the modifier. Empty otherwise.
@@ -132,8 +141,8 @@ class Node {
   // EnumValue, Field, MapField, Group: the number; 0 otherwise.
   std::int64_t number() const;
   // A comment run: always; a declaration: it has a leading comment.
-  bool has_comment() const { return record_->flags & Record::kHasComment; }
-  bool block_style() const { return record_->flags & Record::kBlockStyle; }
+  bool has_comment() const { return record_->flags() & Record::kHasComment; }
+  bool block_style() const { return record_->flags() & Record::kBlockStyle; }
   // A comment run: its comment lines; a declaration: those of its leading
   // comment; empty otherwise.
   std::span<const std::string_view> comment() const;
@@ -163,7 +172,7 @@ class Children {
     }
     Node operator*() const { return Node(file_, at_); }
     iterator& operator++() {
-      at_ = IsContainer(at_->kind) ? Begin() + at_->w[2] : at_ + 1;
+      at_ = IsContainer(at_->kind()) ? Begin() + at_->a : at_ + 1;
       Settle();
       return *this;
     }
@@ -173,7 +182,7 @@ class Children {
     const Record* Begin() const;
     // Steps over a comment that leads the next element: it belongs to it.
     void Settle() {
-      while (at_ != end_ && (at_->flags & Record::kLeads)) ++at_;
+      while (at_ != end_ && (at_->flags() & Record::kLeads)) ++at_;
     }
     const File* file_;
     const Record* at_;
@@ -239,33 +248,33 @@ class File {
 };
 
 inline std::string_view Node::name() const {
-  if (record_->kind == Kind::Comment) return {};
-  return file_->View(Text{record_->w[0], record_->w[1]});
+  if (record_->kind() == Kind::Comment) return {};
+  return file_->View(Text{record_->name, record_->name_size()});
 }
 
 inline std::string_view Node::type() const {
-  switch (record_->kind) {
+  switch (record_->kind()) {
     case Kind::Field:
     case Kind::MapField:
-      return file_->types_[record_->w[2]];
+      return file_->types_[record_->a];
     case Kind::Rpc:
-      return file_->types_[record_->w[3]];
+      return file_->types_[record_->b];
     case Kind::Option:
     case Kind::Import:
-      return file_->View(Text{record_->w[2], record_->w[3]});
+      return file_->View(Text{record_->a, record_->b});
     default:
       return {};
   }
 }
 
 inline std::int64_t Node::number() const {
-  switch (record_->kind) {
+  switch (record_->kind()) {
     case Kind::Field:
     case Kind::MapField:
     case Kind::EnumValue:
     case Kind::Group:
-      if (record_->flags & Record::kBigNumber) return file_->numbers_[record_->w[3]];
-      return static_cast<std::int32_t>(record_->w[3]);
+      if (record_->flags() & Record::kBigNumber) return file_->numbers_[record_->b];
+      return static_cast<std::int32_t>(record_->b);
     default:
       return 0;
   }
@@ -273,18 +282,18 @@ inline std::int64_t Node::number() const {
 
 inline std::span<const std::string_view> Node::comment() const {
   const Record* run = record_;
-  if (run->kind != Kind::Comment) {
-    if (!(run->flags & Record::kHasComment)) return {};
+  if (run->kind() != Kind::Comment) {
+    if (!(run->flags() & Record::kHasComment)) return {};
     --run;  // a leading comment is stored just before its declaration
   }
-  return {file_->lines_.data() + run->w[2], run->w[3]};
+  return {file_->lines_.data() + run->a, run->b};
 }
 
 inline const Record* Children::iterator::Begin() const { return file_->records_.data(); }
 
 inline Children Node::children() const {
-  if (!IsContainer(record_->kind)) return {file_, record_ + 1, record_ + 1};
-  return {file_, record_ + 1, file_->records_.data() + record_->w[2]};
+  if (!IsContainer(record_->kind())) return {file_, record_ + 1, record_ + 1};
+  return {file_, record_ + 1, file_->records_.data() + record_->a};
 }
 
 }  // namespace schema

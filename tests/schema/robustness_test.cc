@@ -101,6 +101,21 @@ TEST(Robustness, HundredMegabyteFile) {
   EXPECT_EQ(r.file->elements()[1].line(), 3u);
 }
 
+TEST(Robustness, NamesLongerThanARecordHoldsAreWhole) {
+  // Names of more than 8 MB do not fit an element's size field and are kept
+  // apart; the tree must still give them whole, as names and as types.
+  const std::string name(9u << 20, 'n');
+  const std::string type(9u << 20, 't');
+  schema::ParseResult r = schema::Parse("message " + name + " { " + type + " " + name + " = 1; }");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const schema::Node message = r.file->elements()[0];
+  EXPECT_EQ(message.name(), name);
+  const schema::Node field = message.children()[0];
+  EXPECT_EQ(field.name(), name);
+  EXPECT_EQ(field.type(), type);
+  EXPECT_EQ(field.number(), 1);
+}
+
 TEST(Robustness, ColumnsOnALongLineAreExact) {
   std::string text = "message M {" + Repeat("int32 b = 2; ", 100'000) + "}";
   schema::ParseResult r = schema::Parse(text);
