@@ -87,7 +87,7 @@ std::string RunJob(std::string_view data) {
   pipeline::Item<Lang> item = Lang::NewItem();
   item.host = &host;
   const bool ok = item.OpenProtoFile("fuzz.proto", "Protol/fuzz.proto", Lang::kOutput);
-  std::string console = pipeline::Out().Captured();
+  std::string console(pipeline::Out().Captured());
   pipeline::Out().Clear();
   if (std::string bad = CheckText("console", console); !bad.empty()) return bad;
   if (!ok) {

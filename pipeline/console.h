@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pipeline/format.h"
+#include "schema/storage.h"
 
 namespace pipeline {
 
@@ -25,14 +26,14 @@ class Console {
 
   // Lines are collected instead of written (used by in-memory runs).
   void Capture(bool on) { capture_ = on; }
-  const std::string& Captured() const { return buf_; }
+  std::string_view Captured() const { return buf_.view(); }
   void Clear() { buf_.clear(); }
 
  private:
   void MaybeFlush();
   int fd_;
   bool capture_ = false;
-  std::string buf_;
+  schema::Bytes buf_;
 };
 
 // The process's standard output.

@@ -10,21 +10,8 @@ namespace pipeline {
 namespace {
 
 char* Put(char* at, std::string_view text) {
-  // Template pieces and names are short: copied with a few fixed-size moves.
-  const char* from = text.data();
-  const std::size_t n = text.size();
-  if (n >= 8 && n <= 16) {
-    std::memcpy(at, from, 8);
-    std::memcpy(at + n - 8, from + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(at, from, 4);
-    std::memcpy(at + n - 4, from + n - 4, 4);
-  } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
-  } else {
-    std::memcpy(at, from, n);
-  }
-  return at + n;
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
 
 std::size_t MostBytes(const Value& v) {
@@ -61,20 +48,14 @@ char* PutValue(char* at, const Value& v) {
 }
 
 // Appends `lead`, the filled template and `tail`; a zero character is none.
+// The line is written in place, in room made for the longest result.
 template <class Out>
 void Append(Out& out, char lead, const Template& tmpl, Values values, char tail) {
   std::size_t most = tmpl.fixed_size() + 2;
   for (const Value& v : values) most += MostBytes(v);
-  // A usual line is put together on the stack and appended in one go; a
-  // longer one is written in place in room made for the longest result.
-  char line[256];
-  char* to = line;
-  if (most > sizeof line) {
-    const std::size_t start = out.size();
-    out.resize(start + most);
-    to = out.data() + start;
-  }
-  char* const begin = to;
+  const std::size_t start = out.size();
+  out.resize(start + most);
+  char* to = out.data() + start;
   if (lead != '\0') *to++ = lead;
   const Value* next = values.begin();
   for (std::size_t i = 0; i < tmpl.slots(); ++i) {
@@ -83,11 +64,7 @@ void Append(Out& out, char lead, const Template& tmpl, Values values, char tail)
   }
   to = Put(to, tmpl.piece(tmpl.slots()));
   if (tail != '\0') *to++ = tail;
-  if (begin == line) {
-    out.append(line, static_cast<std::size_t>(to - line));
-  } else {
-    out.resize(static_cast<std::size_t>(to - out.data()));
-  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 }  // namespace
