@@ -159,12 +159,8 @@ void Parser::SetNumber(std::uint32_t index, std::int64_t number) {
 
 std::uint32_t Parser::TypeId(Text type) {
   const std::string_view text = file_.View(type);
-  // Fields of one message often share their type.
-  if (!file_.types_.empty() && text == last_type_) return last_type_id_;
   auto [found, added] = type_ids_.try_emplace(text, static_cast<std::uint32_t>(file_.types_.size()));
   if (added) file_.types_.push_back(text);
-  last_type_ = text;
-  last_type_id_ = found->second;
   return found->second;
 }
 

@@ -207,8 +207,6 @@ class Parser {
   std::uint32_t run_last_line_ = 0;  // last line of the newest comment run
   std::unordered_map<std::string_view, std::uint32_t> kept_;      // rebuilt texts, by text
   std::unordered_map<std::string_view, std::uint32_t> type_ids_;  // type texts, by text
-  std::string_view last_type_;  // the type text looked up last, and its index
-  std::uint32_t last_type_id_ = 0;
 };
 
 }  // namespace schema
