@@ -15,6 +15,7 @@ void Source::Reserve(std::size_t capacity) {
   // One byte more for the NUL; new bytes are left as they are.
   if (room_.data() != nullptr && capacity < room_.capacity()) return;
   room_.Grow(capacity + 1, size_);
+  room_.data()[size_] = '\0';  // the text stays terminated, even when nothing is read into it
 }
 
 void Source::Resize(std::size_t size) {
