@@ -81,7 +81,7 @@ std::string CheckError(const std::string& error) {
 // The job as the programs run it, reading and writing through a host in
 // memory instead of the file system.
 template <class Lang>
-std::string RunJob(std::string_view data) {
+std::string RunJob(std::string_view data, bool& parsed) {
   pipeline::MemoryHost host;
   host.inputs.emplace("Protol/fuzz.proto", data);
   pipeline::Item<Lang> item = Lang::NewItem();
@@ -90,6 +90,7 @@ std::string RunJob(std::string_view data) {
   std::string console(pipeline::Out().Captured());
   pipeline::Out().Clear();
   if (std::string bad = CheckText("console", console); !bad.empty()) return bad;
+  parsed = ok;
   if (!ok) {
     // The one failure a job in memory can have: the schema does not parse.
     constexpr std::string_view kParsing = "Error parsing .proto file: ";
@@ -135,9 +136,12 @@ std::string CheckParse(std::string_view data) {
 std::string CheckJob(std::string_view data) {
   pipeline::Out().Capture(true);
   pipeline::Out().Clear();
-  std::string problem = RunJob<to_java::Java>(data);
-  if (problem.empty()) problem = RunJob<to_go::Go>(data);
-  if (problem.empty()) problem = RunJob<to_ts::Ts>(data);
+  // Parsing does not depend on the language: a schema that the first job
+  // could not parse fails the same way in the others.
+  bool parsed = false;
+  std::string problem = RunJob<to_java::Java>(data, parsed);
+  if (problem.empty() && parsed) problem = RunJob<to_go::Go>(data, parsed);
+  if (problem.empty() && parsed) problem = RunJob<to_ts::Ts>(data, parsed);
   pipeline::Out().Clear();
   return problem;
 }

@@ -63,7 +63,7 @@ fuzz_one() {
   mkdir -p "$work"
   echo "== $target: ${seconds}s (log: $log)"
   if "$bin/$target" "$work" "$seeds" \
-      -dict="$root/fuzz/proto.dict" \
+      -dict="$root/fuzz/proto.dict" -max_len="${FUZZ_MAX_LEN:-4096}" \
       -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
       -artifact_prefix="$artifacts/$target-" -print_final_stats=1 \
       >"$log" 2>&1; then
