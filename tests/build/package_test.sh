@@ -26,7 +26,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || bad "Architecture: $(field Architecture)"
 [[ "$(field Maintainer)" =~ ^.+\ \<.+@.+\>$ ]] || bad "Maintainer: $(field Maintainer)"
 [[ "$(field Depends)" == *libc6* ]] || bad "Depends not computed from the programs: '$(field Depends)'"
-[ -n "$(field Description)" ] || bad "no Description"
+description=$(field Description)
+summary=$(head -1 <<<"$description")
+[ -n "$summary" ] && [ "$(wc -l <<<"$description")" -gt 1 ] || bad "no summary and long description"
+[ "$(grep -cxF " $summary" <<<"$description")" -eq 0 ] || bad "the summary is repeated in the long description"
+[ -z "$(awk 'length > 80' <<<"$description")" ] || bad "Description lines longer than 80 characters"
 [ "$(basename "$deb")" = "protogen_$(field Version)_$(field Architecture).deb" ] || bad "file name $(basename "$deb")"
 
 root=$scratch/root
