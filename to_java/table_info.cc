@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "to_java/comment.h"
+
 template <>
 void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
   p = e;
@@ -24,7 +26,7 @@ void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
       }
       comment = views;
     }
-    WLine("//%s", {comment});
+    WLine("//%s", {to_java::JavaCommentLines(comment).lines()});
   }
   WLine("enum %s {", {e.name()});
   for (const schema::Node& v : e.children()) {

@@ -91,8 +91,6 @@ std::string_view Describe(Cause c) {
       return "enum number outside Java int (X(4294967295) is too large)";
     case Cause::CommentLineEnd:
       return "carriage return in an enum's comment (it ends a Java line comment)";
-    case Cause::CommentEscape:
-      return "\\u in an enum's comment that Java reads as a bad escape or a line end";
   }
   return "?";
 }
@@ -252,26 +250,11 @@ class Judging {
     if (!type_names_.insert(name).second) verdict_.repeated_type_name = true;
   }
 
-  // Java reads \\uXXXX escapes before anything else, comments included.
+  // A \u in a comment is written so that Java reads it as written (it must
+  // then pass the tools like any other text); a carriage return still counts.
   void Comment(std::span<const std::string_view> lines) {
     for (std::string_view line : lines) {
       if (line.find('\r') != std::string_view::npos) Add(Cause::CommentLineEnd);
-      for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != '\\') continue;
-        std::size_t u = i + 1;
-        if (u >= line.size() || line[u] != 'u') {
-          ++i;  // an escaped backslash, or one that escapes nothing
-          continue;
-        }
-        while (u < line.size() && line[u] == 'u') ++u;
-        std::string_view hex = line.substr(u, 4);
-        if (hex.size() < 4 ||
-            hex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos ||
-            hex == "000a" || hex == "000A" || hex == "000d" || hex == "000D") {
-          Add(Cause::CommentEscape);
-        }
-        i = u - 1;
-      }
     }
   }
 
@@ -431,7 +414,6 @@ std::string RepairLine(Lang lang, std::string_view line, bool first) {
       if (line.starts_with(" //[")) {
         std::string out(line);
         std::erase(out, '\r');
-        std::replace(out.begin(), out.end(), '\\', '/');
         return out;
       }
       if (Split(line, "  ", "),", mid)) {

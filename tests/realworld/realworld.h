@@ -64,7 +64,6 @@ enum class Cause {
   DottedEnumValueName,  // an enum value name with dots
   EnumNumberBeyondInt,  // Java: an enum number outside int, X(4294967295)
   CommentLineEnd,       // Java: a carriage return in an enum's comment ends the // comment
-  CommentEscape,        // Java: a \u in an enum's comment that is no valid escape, or is a line end
 };
 std::string_view Describe(Exclusion e);
 std::string_view Describe(Cause c);
@@ -104,7 +103,7 @@ ToolReport CheckSyntax(Lang lang, const fs::path& dir);
 
 // The generated text with each construct that a Cause names rewritten into
 // valid code (dots of a dotted name as underscores, a too large enum number as
-// 0, a carriage return or backslash of a Java comment dropped), the rest as it
+// 0, a carriage return of a Java comment dropped), the rest as it
 // is, so that the tools can still judge everything else of such a file.
 std::string Repair(Lang lang, std::string_view text);
 

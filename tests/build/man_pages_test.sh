@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The manual pages render without a single groff warning and tell the
+# console texts as the programs print them.
+# Usage: man_pages_test.sh <man folder> <folder of the built programs>
+set -euo pipefail
+man_dir=$1 bin_dir=$2
+command -v groff >/dev/null || { echo "SKIP: groff not found (apt-get install -y groff-base)"; exit 77; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+# One schema holding every kind of line a successful run prints.
+mkdir -p "$scratch/work/Protol"
+cat > "$scratch/work/Protol/shop.proto" <<'PROTO'
+syntax = "proto3";
+package shop;
+enum Rarity { RARITY_COMMON = 0; }
+message Item { int32 id = 1; }
+PROTO
+
+for program in tarnel fenrik quorvi; do
+  page=$man_dir/$program.1
+  # -t: the type map is a table. The UTF-8 device is the one man uses on a
+  # terminal; it has the Chinese glyphs that the console texts need.
+  warnings=$(groff -t -man -ww -z -Tutf8 "$page" 2>&1 >/dev/null) || bad "$program.1: groff failed"
+  [ -z "$warnings" ] || bad "$program.1: groff warnings:"$'\n'"$warnings"
+  text=$(groff -t -man -Tutf8 -P-cbou "$page" 2>/dev/null | sed 's/[[:space:]]*$//')
+  has() { grep -qxF -- "$1" <<<"$(sed 's/^[[:space:]]*//' <<<"$text")" || bad "$program.1 lacks the line: $1"; }
+
+  for section in NAME SYNOPSIS DESCRIPTION "TYPE MAP" "WHAT THE OUTPUT DOES NOT MAP" CONSOLE \
+                 "EXIT STATUS" FILES EXAMPLES "SEE ALSO"; do
+    grep -qx "$section" <<<"$text" || bad "$program.1 has no section $section"
+  done
+  siblings=$(printf '%s\n' tarnel fenrik quorvi | grep -vx "$program" | sed 's/$/(1)/' | paste -sd' ')
+  grep -A1 -x "SEE ALSO" <<<"$text" | tail -1 | tr -d ',' | sed 's/^ *//' | grep -qxF "$siblings" ||
+    bad "$program.1: SEE ALSO does not name $siblings"
+  sed -n '/^SYNOPSIS$/{n;p}' <<<"$text" | grep -qx " *$program" || bad "$program.1: SYNOPSIS is not the bare program name"
+
+  # Each line the program prints, as it prints it (trailing space aside).
+  rm -rf "$scratch/work/Protocal"*
+  (cd "$scratch/work" && "$bin_dir/$program" >"$scratch/console.txt") || bad "$program failed"
+  while IFS= read -r line; do
+    line=$(sed 's/^[[:space:]]*//; s/[[:space:]]*$//' <<<"$line")
+    [ -z "$line" ] || has "$line"
+  done <"$scratch/console.txt"
+  case $program in tarnel) out=./Protocal_java ext=java label=java ;;
+                   fenrik) out=./Protocal_go ext=go label=Go ;;
+                   quorvi) out=./Protocal ext=ts label=Ts ;; esac
+  # The failure lines, with their placeholders as the page names them.
+  for line in "Error opening .proto file: error" "Error parsing .proto file: error" \
+              "Failed to create directory: error" "失败 配置文件$out/name.$ext err=error" \
+              "配置文件已生成 $out/name.$ext" "----------生成所有${label}配置完成---------------------"; do
+    has "$line"
+  done
+done
+exit $fail

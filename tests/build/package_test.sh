@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The Debian package, made by CPack from this build tree, holds the three
+# programs in /usr/bin and their gzipped manual pages in /usr/share/man/man1,
+# declares what it depends on, and its programs, unpacked into a scratch
+# folder, write on the examples exactly what the built programs write.
+# Usage: package_test.sh <build folder> <source folder>
+set -euo pipefail
+build=$1 source=$2
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool not found (apt-get install -y dpkg-dev)"; exit 77; }
+done
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; echo "FAIL: cpack"; exit 1; }
+debs=("$scratch"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { ls -R "$scratch/out"; echo "FAIL: not one .deb"; exit 1; }
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = protogen ] || bad "Package: $(field Package)"
+[[ "$(field Version)" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || bad "Version: $(field Version)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || bad "Architecture: $(field Architecture)"
+[[ "$(field Maintainer)" =~ ^.+\ \<.+@.+\>$ ]] || bad "Maintainer: $(field Maintainer)"
+[[ "$(field Depends)" == *libc6* ]] || bad "Depends not computed from the programs: '$(field Depends)'"
+description=$(field Description)
+summary=$(head -1 <<<"$description")
+[ -n "$summary" ] && [ "$(wc -l <<<"$description")" -gt 1 ] || bad "no summary and long description"
+[ "$(grep -cxF " $summary" <<<"$description")" -eq 0 ] || bad "the summary is repeated in the long description"
+[ -z "$(awk 'length > 80' <<<"$description")" ] || bad "Description lines longer than 80 characters"
+[ "$(basename "$deb")" = "protogen_$(field Version)_$(field Architecture).deb" ] || bad "file name $(basename "$deb")"
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+for program in tarnel fenrik quorvi; do
+  [ -x "$root/usr/bin/$program" ] || bad "no /usr/bin/$program"
+  page=$root/usr/share/man/man1/$program.1.gz
+  if [ -f "$page" ]; then
+    gzip -t "$page" || bad "$program.1.gz is no gzip file"
+    cmp -s <(gzip -dc "$page") "$source/man/$program.1" || bad "$program.1.gz is not man/$program.1"
+  else
+    bad "no /usr/share/man/man1/$program.1.gz"
+  fi
+done
+unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/man/man1/' \
+  -e '^./usr/share/doc/protogen/' || true)
+[ -z "$unexpected" ] || bad "files outside bin, man and doc:"$'\n'"$unexpected"
+
+# The unpacked programs and the built ones, on the examples: same files, same console.
+for program in tarnel fenrik quorvi; do
+  for side in unpacked built; do
+    mkdir -p "$scratch/$side-$program"
+    cp -r "$source/examples/Protol" "$scratch/$side-$program/"
+  done
+  (cd "$scratch/unpacked-$program" && "$root/usr/bin/$program" >../unpacked-$program.txt) ||
+    bad "unpacked $program failed"
+  (cd "$scratch/built-$program" && "$build/programs/$program" >../built-$program.txt) ||
+    bad "built $program failed"
+  diff -r "$scratch/built-$program" "$scratch/unpacked-$program" || bad "$program writes other files"
+  diff "$scratch/built-$program.txt" "$scratch/unpacked-$program.txt" || bad "$program prints otherwise"
+  [ "$(ls "$scratch/unpacked-$program"/Protocal*/ | wc -l)" -eq 3 ] || bad "$program wrote not 3 files"
+done
+exit $fail

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The recipes of the README's "Use in a build", taken from the README as they
+# stand there and run: go generate + go build, npm run build (offline, with
+# the TypeScript of tests/node_modules), a CMake project, the shell loop.
+# Each also fails its build when a schema is broken.
+# Usage: recipes_test.sh <source folder> <folder of the built programs>
+set -euo pipefail
+source=$1 bin_dir=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export PATH="$bin_dir:$PATH"
+fail=0 ran=0
+bad() { echo "FAIL: $*"; fail=1; }
+skip() { echo "skipped: $*"; }
+broken() { printf 'syntax = "proto3";\nmessage Broken {\n' >"$1/Protol/broken.proto"; }
+
+# Each fenced block after a "<!-- recipe: path -->" line, written to that path.
+recipes=$scratch/r
+awk -v dir="$recipes" '
+  /^<!-- recipe: .* -->$/ { path = $3; next }
+  path != "" && /^```/ { if (inside) { inside = 0; path = "" } else { inside = 1; out = dir "/" path;
+                         system("mkdir -p \"$(dirname \"" out "\")\""); printf "" > out } next }
+  inside { print >> out }
+' "$source/README.md"
+for f in game/config/gen.go client/package.json client/tsconfig.json server/CMakeLists.txt generate-all.sh; do
+  [ -s "$recipes/$f" ] || bad "README has no recipe $f"
+done
+[ $fail -eq 0 ] || exit 1
+schema=$source/examples/Protol/items.proto
+
+if command -v go >/dev/null; then
+  ran=1
+  game=$scratch/go/game
+  mkdir -p "$game/config/Protol"
+  cp "$recipes/game/config/gen.go" "$game/config/"
+  cp "$schema" "$game/config/Protol/"
+  printf 'module example.com/game\n\ngo 1.19\n' >"$game/go.mod"
+  export GOFLAGS=-mod=mod GOPROXY=off GOTOOLCHAIN=local GOCACHE="$scratch/gocache"
+  (cd "$game" && go generate ./... && go build ./... && go vet ./...) >"$scratch/go.log" 2>&1 ||
+    bad "go recipe:"$'\n'"$(cat "$scratch/go.log")"
+  [ -f "$game/config/Protocal_go/items.go" ] || bad "go generate wrote no config/Protocal_go/items.go"
+  broken "$game/config"
+  (cd "$game" && go generate ./...) >/dev/null 2>&1 && bad "go generate passes a broken schema"
+else
+  skip "go not found (apt-get install -y golang-go)"
+fi
+
+if command -v npm >/dev/null && [ -d "$source/tests/node_modules/typescript" ]; then
+  ran=1
+  client=$scratch/client
+  mkdir -p "$client/Protol"
+  cp "$recipes/client/package.json" "$recipes/client/tsconfig.json" "$client/"
+  cp "$schema" "$client/Protol/"
+  ln -s "$source/tests/node_modules" "$client/node_modules"
+  (cd "$client" && npm run build --offline --no-audit --no-fund --no-update-notifier) >"$scratch/npm.log" 2>&1 ||
+    bad "npm recipe:"$'\n'"$(cat "$scratch/npm.log")"
+  [ -f "$client/Protocal/items.ts" ] || bad "npm run build wrote no Protocal/items.ts"
+  broken "$client"
+  (cd "$client" && npm run build --offline --no-update-notifier) >/dev/null 2>&1 && bad "npm run build passes a broken schema"
+else
+  skip "npm or tests/node_modules missing (apt-get install -y nodejs npm; cd tests && npm ci)"
+fi
+
+ran=1
+server=$scratch/server
+mkdir -p "$server/config/Protol"
+cp "$recipes/server/CMakeLists.txt" "$server/"
+cp "$schema" "$server/config/Protol/"
+(cmake -S "$server" -B "$server/build" && cmake --build "$server/build") >"$scratch/cmake.log" 2>&1 ||
+  bad "cmake recipe:"$'\n'"$(cat "$scratch/cmake.log")"
+[ -f "$server/config/Protocal_java/items.java" ] || bad "the CMake target wrote no config/Protocal_java/items.java"
+broken "$server/config"
+cmake --build "$server/build" >/dev/null 2>&1 && bad "the CMake build passes a broken schema"
+
+tree=$scratch/tree
+for d in schemas/items schemas/world/heroes; do mkdir -p "$tree/$d/Protol"; done
+cp "$schema" "$tree/schemas/items/Protol/"
+cp "$source/examples/Protol/heroes.proto" "$tree/schemas/world/heroes/Protol/"
+(cd "$tree" && bash -euo pipefail "$recipes/generate-all.sh") >"$scratch/loop.log" 2>&1 ||
+  bad "shell loop:"$'\n'"$(cat "$scratch/loop.log")"
+for f in items/Protocal_java/items.java items/Protocal_go/items.go items/Protocal/items.ts \
+         world/heroes/Protocal_java/heroes.java world/heroes/Protocal_go/heroes.go world/heroes/Protocal/heroes.ts; do
+  [ -f "$tree/schemas/$f" ] || bad "the shell loop wrote no schemas/$f"
+done
+broken "$tree/schemas/world/heroes"
+(cd "$tree" && bash -euo pipefail "$recipes/generate-all.sh") >/dev/null 2>&1 && bad "the shell loop passes a broken schema"
+
+exit $fail
