@@ -14,6 +14,12 @@
       oneof fields, nested types and a service, all types defined in the file,
       so that protoc compiles them without imports.
 
+  make_workload.py dense OUT_DIR [--size BYTES]
+      Writes one schema of about BYTES (default 100 MB) made of small
+      declarations only: per message one comment line, 20 int32 fields, then
+      an enum of two values. Nearly every byte is a field, so the run's cost
+      per element shows, not its cost per byte of comment.
+
   make_workload.py linkable CORPUS_DIR OUT_LIST
       Finds the corpus files that protoc compiles together in one run: first
       each file alone, with the corpus folders as import roots (a file whose
@@ -207,6 +213,26 @@ def synthetic(args):
     print("%d files, %.1f MB in %s" % (args.files, total / 1e6, args.out))
 
 
+def dense(args):
+    os.makedirs(args.out, exist_ok=True)
+    path = os.path.join(args.out, "dense.proto")
+    total = 0
+    with open(path, "w") as f:
+        head = 'syntax = "proto3";\npackage dense;\n\n'
+        f.write(head)
+        total += len(head)
+        i = 0
+        while total < args.size:
+            block = ["// Message %d.\nmessage M%d {\n" % (i, i)]
+            block += ["  int32 f%d = %d;\n" % (k, k) for k in range(1, 21)]
+            block.append("}\nenum E%d {\n  E%d_A = 0;\n  E%d_B = 1;\n}\n" % (i, i, i))
+            text = "".join(block)
+            f.write(text)
+            total += len(text)
+            i += 1
+    print("1 file, %.1f MB, %d messages of 20 fields in %s" % (total / 1e6, i, path))
+
+
 def all_protos(corpus_dir):
     files = []
     for top, dirs, names in os.walk(corpus_dir):
@@ -264,6 +290,9 @@ def main():
     s.add_argument("--files", type=int, default=2000)
     s.add_argument("--size", type=int, default=20000)
     s.add_argument("--seed", type=int, default=1)
+    d = sub.add_parser("dense")
+    d.add_argument("out")
+    d.add_argument("--size", type=int, default=100 << 20)
     k = sub.add_parser("linkable")
     k.add_argument("corpus")
     k.add_argument("out")
@@ -272,6 +301,8 @@ def main():
         corpus(args)
     elif args.cmd == "synthetic":
         synthetic(args)
+    elif args.cmd == "dense":
+        dense(args)
     else:
         linkable(args)
 
