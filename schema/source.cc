@@ -16,6 +16,7 @@ void Source::Reserve(std::size_t capacity) {
   // One byte more for the NUL; new bytes are left as they are.
   std::unique_ptr<char[]> bytes(new char[capacity + 1]);
   if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+  bytes[size_] = '\0';  // the text stays terminated, even when nothing is read into it
   bytes_ = std::move(bytes);
   capacity_ = capacity;
 }
