@@ -131,7 +131,7 @@ NewFile WriteUnnamed(const std::string& path, const std::string& dir, std::span<
   };
   if (fd < 0) {
     const int err = errno;
-    if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOTSUP) return NewFile::UseNamedTemp;
+    if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL) return NewFile::UseNamedTemp;
     return fail("open", err);
   }
   int err = 0;
@@ -249,6 +249,7 @@ std::string WriteFileReplacing(const std::string& path, std::span<const std::str
   if (!found && errno == ENOENT) {
     std::string error;
     if (WriteUnnamed(path, DirOf(path), pieces, error, failed_errno) == NewFile::Done) return error;
+    found = ::lstat(path.c_str(), &st) == 0;  // a file may have appeared meanwhile
   }
   if (found && S_ISLNK(st.st_mode)) {
     found = false;
