@@ -2,9 +2,10 @@
 # Times tarnel, fenrik and quorvi against protoc and against a plain copy of
 # the input, and prints the medians, the ratios and the peak memory.
 #
-#   bench/compare.sh [RUNS] [DENSE_RUNS]
+#   bench/compare.sh [RUNS] [DENSE_RUNS] [WORKLOAD...]
 #       RUNS timed runs per command (default 10, after 2 warm-ups); the dense
 #       workload, several seconds a run, gets DENSE_RUNS (default 3, after 1).
+#       WORKLOADS: those to run, of the four below (default all).
 #
 # Workloads, each a ./Protol under bench/work/ (made once, then reused):
 #   corpus     every .proto of ../shared/corpus, names made unique
@@ -27,6 +28,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 runs=${1:-10}
 dense_runs=${2:-3}
+shift $(($# < 2 ? $# : 2))
+workloads=("$@")
+[ ${#workloads[@]} -gt 0 ] || workloads=(corpus linkable synthetic dense)
 
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
@@ -55,21 +59,20 @@ work=$root/bench/work
 corpus=$root/../shared/corpus
 mkdir -p "$work"
 make=(python3 "$root/bench/make_workload.py")
-if [ ! -d "$work/corpus/Protol" ]; then
+wanted() { [[ " ${workloads[*]} " == *" $1 "* ]]; }
+if wanted corpus && [ ! -d "$work/corpus/Protol" ]; then
   "${make[@]}" corpus "$corpus" "$work/corpus/Protol"
 fi
-if [ ! -d "$work/linkable/Protol" ]; then
+if wanted linkable && [ ! -d "$work/linkable/Protol" ]; then
   [ -f "$work/linkable.txt" ] || "${make[@]}" linkable "$corpus" "$work/linkable.txt"
   "${make[@]}" corpus "$corpus" "$work/linkable/Protol" --linkable "$work/linkable.txt"
 fi
-if [ ! -d "$work/synthetic/Protol" ]; then
+if wanted synthetic && [ ! -d "$work/synthetic/Protol" ]; then
   "${make[@]}" synthetic "$work/synthetic/Protol" --files 2000 --size 20000
 fi
-if [ ! -f "$work/dense/Protol/dense.proto" ]; then
+if wanted dense && [ ! -f "$work/dense/Protol/dense.proto" ]; then
   "${make[@]}" dense "$work/dense/Protol"
 fi
-
-workloads=(corpus linkable synthetic dense)
 
 for w in "${workloads[@]}"; do
   dir=$work/$w
