@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
 # Times tarnel, fenrik and quorvi against protoc and against a plain copy of
-# the input folder, and prints the medians, the ratios and the peak memory.
+# the input, and prints the medians, the ratios and the peak memory.
 #
-#   bench/compare.sh [RUNS]        default 10 timed runs per command (after 2 warm-ups)
+#   bench/compare.sh [RUNS] [DENSE_RUNS] [WORKLOAD...]
+#       RUNS timed runs per command (default 10, after 2 warm-ups); the dense
+#       workload, several seconds a run, gets DENSE_RUNS (default 3, after 1).
+#       WORKLOADS: those to run, of the four below (default all).
 #
-# Workloads, each a flat ./Protol under bench/work/ (made once, then reused):
+# Workloads, each a ./Protol under bench/work/ (made once, then reused):
 #   corpus     every .proto of ../shared/corpus, names made unique
 #   linkable   the corpus files protoc compiles together in one run (protoc
 #              fails on a file whose imports are not in the corpus, and stops
 #              at the first failing file, so it runs only on these)
 #   synthetic  2,000 self-contained schemas of about 20 KB (bench/make_workload.py)
+#   dense      one 100 MB schema of small declarations only: per message one
+#              comment line, 20 int32 fields, then a two-value enum
 # Commands per workload, each started without a shell from the workload's
 # folder: each program writing into a fresh output folder;
-# `protoc -IProtol -o /dev/null Protol/*.proto` in one process (linkable and
-# synthetic only); `cp -r Protol copy` into a fresh folder, the floor.
+# `protoc -IProtol -o /dev/null Protol/*.proto` in one process (all but
+# corpus; left out where protoc is not installed); the floor, a copy of the
+# same files into a fresh place: `cp -r Protol copy` for a folder of many,
+# `cp Protol/dense.proto copy.proto` for the single dense file.
+# Peak memory is the maximum resident set of one run (/usr/bin/time -f %M),
+# also given as a multiple of the workload's largest schema file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 runs=${1:-10}
+dense_runs=${2:-3}
+shift $(($# < 2 ? $# : 2))
+workloads=("$@")
+[ ${#workloads[@]} -gt 0 ] || workloads=(corpus linkable synthetic dense)
 
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
@@ -31,8 +44,12 @@ command -v make >/dev/null || need+=(make)
 [ -d /usr/lib/x86_64-linux-gnu/cmake/benchmark ] || need+=(libbenchmark-dev)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" ||
+    echo "could not install all of: ${need[*]}" >&2
 fi
+command -v hyperfine >/dev/null || { echo "compare.sh needs hyperfine" >&2; exit 1; }
+have_protoc=false
+command -v protoc >/dev/null && have_protoc=true
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target tarnel fenrik quorvi
@@ -42,21 +59,39 @@ work=$root/bench/work
 corpus=$root/../shared/corpus
 mkdir -p "$work"
 make=(python3 "$root/bench/make_workload.py")
-if [ ! -d "$work/corpus/Protol" ]; then
+wanted() { [[ " ${workloads[*]} " == *" $1 "* ]]; }
+if wanted corpus && [ ! -d "$work/corpus/Protol" ]; then
   "${make[@]}" corpus "$corpus" "$work/corpus/Protol"
 fi
-if [ ! -d "$work/linkable/Protol" ]; then
+if wanted linkable && [ ! -d "$work/linkable/Protol" ]; then
   [ -f "$work/linkable.txt" ] || "${make[@]}" linkable "$corpus" "$work/linkable.txt"
   "${make[@]}" corpus "$corpus" "$work/linkable/Protol" --linkable "$work/linkable.txt"
 fi
-if [ ! -d "$work/synthetic/Protol" ]; then
+if wanted synthetic && [ ! -d "$work/synthetic/Protol" ]; then
   "${make[@]}" synthetic "$work/synthetic/Protol" --files 2000 --size 20000
 fi
+if wanted dense && [ ! -f "$work/dense/Protol/dense.proto" ]; then
+  "${make[@]}" dense "$work/dense/Protol"
+fi
 
-for w in corpus linkable synthetic; do
+for w in "${workloads[@]}"; do
   dir=$work/$w
   echo
   echo "== $w: $(find "$dir/Protol" -name '*.proto' | wc -l) files, $(du -sh --apparent-size "$dir/Protol" | cut -f1)"
+  # The largest schema, for the memory ratio.
+  find "$dir/Protol" -name '*.proto' -printf '%s\n' | sort -n | tail -n 1 >"$work/$w.largest"
+  n=$runs warmup=2
+  if [ "$w" = dense ]; then
+    n=$dense_runs warmup=1
+    copy=(cp Protol/dense.proto copy.proto)
+  else
+    copy=(cp -r Protol copy)
+  fi
+  with_protoc=false
+  if $have_protoc && [ "$w" != corpus ]; then
+    with_protoc=true
+    files=$(cd "$dir" && printf '%q ' Protol/*.proto)
+  fi
   # Each command is started directly, without a shell in between, from the
   # workload's folder; its output is thrown away by hyperfine.
   cmds=(
@@ -64,12 +99,9 @@ for w in corpus linkable synthetic; do
     -n fenrik --prepare "rm -rf '$dir/Protocal_go'" "'$bin/fenrik'"
     -n quorvi --prepare "rm -rf '$dir/Protocal'" "'$bin/quorvi'"
   )
-  if [ "$w" != corpus ]; then
-    files=$(cd "$dir" && printf '%q ' Protol/*.proto)
-    cmds+=(-n protoc --prepare true "protoc -IProtol -o /dev/null $files")
-  fi
-  cmds+=(-n cp --prepare "rm -rf '$dir/copy'" "cp -r Protol copy")
-  (cd "$dir" && hyperfine -N --style basic --warmup 2 --runs "$runs" --export-json "$work/$w.json" \
+  $with_protoc && cmds+=(-n protoc --prepare true "protoc -IProtol -o /dev/null $files")
+  cmds+=(-n cp --prepare "rm -rf '$dir/copy' '$dir/copy.proto'" "${copy[*]}")
+  (cd "$dir" && hyperfine -N --style basic --warmup "$warmup" --runs "$n" --export-json "$work/$w.json" \
     "${cmds[@]}" >"$work/$w.hyperfine.txt")
 
   # Peak resident memory of one run of each.
@@ -78,13 +110,14 @@ for w in corpus linkable synthetic; do
     kb=$(cd "$dir" && /usr/bin/time -f %M "$bin/$p" 2>&1 >/dev/null | tail -n 1)
     echo "$p $kb" >>"$work/$w.memory"
   done
-  if [ "$w" != corpus ]; then
+  if $with_protoc; then
     kb=$(cd "$dir" && /usr/bin/time -f %M protoc -IProtol -o /dev/null Protol/*.proto 2>&1 | tail -n 1)
     echo "protoc $kb" >>"$work/$w.memory"
   fi
-  rm -rf "$dir/copy"
-  kb=$(cd "$dir" && /usr/bin/time -f %M cp -r Protol copy 2>&1 | tail -n 1)
+  rm -rf "$dir/copy" "$dir/copy.proto"
+  kb=$(cd "$dir" && /usr/bin/time -f %M "${copy[@]}" 2>&1 | tail -n 1)
   echo "cp $kb" >>"$work/$w.memory"
+  rm -rf "$dir/copy" "$dir/copy.proto" "$dir/Protocal_java" "$dir/Protocal_go" "$dir/Protocal"
 done
 
-python3 "$root/bench/report.py" "$work" corpus linkable synthetic
+python3 "$root/bench/report.py" "$work" "${workloads[@]}"

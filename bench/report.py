@@ -3,51 +3,95 @@
 
   report.py WORK_DIR WORKLOAD...
 
-Per workload and command: the median time, the ratio to protoc and to cp
-(lower is better), the peak resident memory, and whether each program meets
-its targets: at least 10 times faster than protoc, at most 2 times cp.
+Per workload and command: the median time, its ratio to cp of the same files
+and to protoc (lower is better; "-" where protoc did not run), the peak
+resident memory and its ratio to the workload's largest schema file, and
+whether each program meets its targets:
+  every workload  at least 10 times faster than protoc, where protoc ran
+  corpus          at most 1.5 times cp
+  dense           at most 10 times cp, peak memory at most 4 times the schema
+  the others      at most 2 times cp
 """
 import json
 import os
 import sys
 
+PROGRAMS = ("tarnel", "fenrik", "quorvi")
+MAX_VS_CP = {"corpus": 1.5, "dense": 10.0}
+DEFAULT_MAX_VS_CP = 2.0
+MAX_VS_SCHEMA = {"dense": 4.0}
+MAX_VS_PROTOC = 0.1
+
+
+def read_memory(work, w):
+    """Peak resident memory per command, in MiB."""
+    memory = {}
+    path = os.path.join(work, w + ".memory")
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) == 2 and parts[1].isdigit():
+                    memory[parts[0]] = int(parts[1]) / 1024
+    return memory
+
+
+def read_largest(work, w):
+    """Size of the workload's largest schema file, in MiB."""
+    path = os.path.join(work, w + ".largest")
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        text = f.read().strip()
+    return int(text) / (1 << 20) if text.isdigit() and int(text) > 0 else None
+
+
+def verdict(w, vs_cp, vs_protoc, vs_schema):
+    """The targets a program misses on workload w, or "ok"."""
+    missed = []
+    if vs_protoc is not None and vs_protoc > MAX_VS_PROTOC:
+        missed.append("slower than protoc/10")
+    max_cp = MAX_VS_CP.get(w, DEFAULT_MAX_VS_CP)
+    if vs_cp > max_cp:
+        missed.append("over %gx cp" % max_cp)
+    max_schema = MAX_VS_SCHEMA.get(w)
+    if max_schema is not None and vs_schema is not None and vs_schema > max_schema:
+        missed.append("memory over %gx schema" % max_schema)
+    return "; ".join(missed) or "ok"
+
 
 def main():
     work, workloads = sys.argv[1], sys.argv[2:]
+    row = "%-10s %-7s %10s %8s %10s %9s %10s  %s"
     print()
-    print("%-10s %-7s %10s %9s %11s %9s %9s  %s" % (
-        "workload", "command", "median s", "mean s", "vs protoc", "vs cp", "peak MB", "targets"))
+    print(row % ("workload", "command", "median s", "vs cp", "vs protoc", "peak MB", "vs schema", "targets"))
     failed = False
     for w in workloads:
         with open(os.path.join(work, w + ".json")) as f:
             results = {r["command"]: r for r in json.load(f)["results"]}
-        memory = {}
-        mem_path = os.path.join(work, w + ".memory")
-        if os.path.exists(mem_path):
-            with open(mem_path) as f:
-                for line in f:
-                    name, kb = line.split()
-                    memory[name] = int(kb) / 1024
+        memory = read_memory(work, w)
+        largest = read_largest(work, w)
         protoc = results.get("protoc", {}).get("median")
         cp = results["cp"]["median"]
         for name, r in results.items():
             med = r["median"]
-            vs_protoc = med / protoc if protoc and name != "protoc" else None
             vs_cp = med / cp if name != "cp" else None
-            verdict = ""
-            if name in ("tarnel", "fenrik", "quorvi"):
-                ok_protoc = vs_protoc is None or vs_protoc <= 0.1
-                ok_cp = vs_cp <= 2.0
-                verdict = "%s%s" % ("" if ok_protoc else "slower than protoc/10; ",
-                                    "ok" if ok_cp and ok_protoc else ("" if ok_cp else "over 2x cp"))
-                failed |= not (ok_protoc and ok_cp)
-            print("%-10s %-7s %10.4f %9.4f %11s %9s %9s  %s" % (
-                w, name, med, r["mean"],
-                "-" if vs_protoc is None else "%.3f" % vs_protoc,
+            vs_protoc = med / protoc if protoc and name != "protoc" else None
+            peak = memory.get(name)
+            vs_schema = peak / largest if peak is not None and largest else None
+            targets = ""
+            if name in PROGRAMS:
+                targets = verdict(w, vs_cp, vs_protoc, vs_schema)
+                failed |= targets != "ok"
+            print(row % (
+                w, name, "%.4f" % med,
                 "-" if vs_cp is None else "%.2f" % vs_cp,
-                "%.1f" % memory[name] if name in memory else "-", verdict))
+                "-" if vs_protoc is None else "%.3f" % vs_protoc,
+                "-" if peak is None else "%.1f" % peak,
+                "-" if vs_schema is None else "%.2f" % vs_schema,
+                targets))
     print()
-    print("vs protoc, vs cp: the command's median divided by theirs; targets: vs protoc <= 0.1, vs cp <= 2.")
+    print("vs cp, vs protoc: the command's median over theirs; vs schema: peak memory over the largest schema file.")
     if failed:
         print("Some targets are not met on this run.")
     return 0

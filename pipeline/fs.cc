@@ -2,12 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 namespace pipeline {
 namespace {
@@ -23,44 +28,139 @@ bool IsDir(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteAll(int fd, std::string_view data, int& err) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+// Writes every piece, in order, with as few gathered writes as the system
+// allows: one, unless the pieces outnumber IOV_MAX or a write is cut short.
+bool WriteAll(int fd, std::span<const std::string_view> pieces, int& err) {
+  std::vector<iovec> iov;
+  iov.reserve(pieces.size());
+  for (std::string_view p : pieces) {
+    if (!p.empty()) iov.push_back({const_cast<char*>(p.data()), p.size()});
+  }
+  std::size_t first = 0;
+  while (first < iov.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(iov.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, iov.data() + first, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
       return false;
     }
-    data.remove_prefix(static_cast<std::size_t>(n));
+    // Step over what went out: whole pieces, then part of the next one.
+    auto left = static_cast<std::size_t>(n);
+    while (first < iov.size() && left >= iov[first].iov_len) left -= iov[first++].iov_len;
+    if (left > 0) {
+      iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + left;
+      iov[first].iov_len -= left;
+    }
   }
   return true;
 }
 
-// Creates `path`, which must not exist yet, and writes `content` to it: the
-// cheapest way to a new file, with nothing to rename. Gives false, having
-// changed nothing, when the name is taken; otherwise true, with `error` set on
-// failure. A file that could not be written whole is removed again: it was
-// made here, and half of it must not stay.
-bool WriteNew(const std::string& path, std::string_view content, std::string& error,
-              int* failed_errno) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  int err = 0;
-  std::string_view op = "open";
-  if (fd < 0) {
-    if (errno == EEXIST) return false;
-    err = errno;
-  } else if (!WriteAll(fd, content, err)) {
-    op = "write";
-    ::close(fd);
-  } else if (::close(fd) != 0) {
-    op = "close";
-    err = errno;
+std::string DirOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Temporary files are named ".<program>-<pid>-<n>.tmp", so that a later run
+// of the same program can tell its own leftovers and who made them.
+const std::string& TempPrefix() {
+  static const std::string prefix = std::string(".") + program_invocation_short_name + "-";
+  return prefix;
+}
+
+// The pid in a temporary name of this program, or 0 for any other name.
+pid_t TempOwner(std::string_view name) {
+  const std::string& prefix = TempPrefix();
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= prefix.size() + kSuffix.size() || !name.starts_with(prefix) || !name.ends_with(kSuffix)) {
+    return 0;
   }
-  if (err == 0) return true;
-  if (fd >= 0) ::unlink(path.c_str());
-  if (failed_errno != nullptr) *failed_errno = err;
-  error = SysError(op, path, err);
-  return true;
+  name = name.substr(prefix.size(), name.size() - prefix.size() - kSuffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return 0;
+  long pid = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (i == dash) continue;
+    if (c < '0' || c > '9') return 0;
+    if (i < dash) {
+      pid = pid * 10 + (c - '0');
+      if (pid > 0x3fffffff) return 0;  // beyond any pid the system hands out
+    }
+  }
+  return static_cast<pid_t>(pid);
+}
+
+// Once per folder and run, before the first file is saved there: removes the
+// temporary files that an earlier run of this program left when it was killed
+// mid-save. Only names of this program whose process is gone are touched; a
+// live run's file, or another program's, stays.
+void SweepOnce(const std::string& dir) {
+  static std::unordered_set<std::string> swept;
+  if (swept.count(dir) != 0) return;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) {
+    if (errno != ENOENT) swept.insert(dir);  // a missing folder is looked at again once made
+    return;
+  }
+  swept.insert(dir);
+  const pid_t self = ::getpid();
+  while (dirent* e = ::readdir(d)) {
+    const pid_t owner = TempOwner(e->d_name);
+    if (owner <= 0 || owner == self) continue;
+    if (::kill(owner, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+enum class NewFile { Done, UseNamedTemp };
+
+// Writes a file that does not exist yet without ever showing it under its
+// name half-written: the content goes to an unnamed file in the target's
+// folder, which is then linked in whole. Gives UseNamedTemp, having changed
+// nothing, when the system has no unnamed files or the link cannot be made
+// (a file appeared under the name meanwhile); otherwise Done, with `error`
+// set on failure.
+NewFile WriteUnnamed(const std::string& path, const std::string& dir, std::span<const std::string_view> pieces,
+                     std::string& error, int* failed_errno) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  auto fail = [&](std::string_view op, int err) {
+    if (failed_errno != nullptr) *failed_errno = err;
+    error = SysError(op, path, err);
+    return NewFile::Done;
+  };
+  if (fd < 0) {
+    const int err = errno;
+    if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL) return NewFile::UseNamedTemp;
+    return fail("open", err);
+  }
+  int err = 0;
+  if (!WriteAll(fd, pieces, err)) {
+    ::close(fd);  // the unnamed file goes with its descriptor
+    return fail("write", err);
+  }
+  // Linking a descriptor by itself needs CAP_DAC_READ_SEARCH; its /proc name
+  // works for everyone where /proc is mounted.
+  static bool by_proc = false;
+  int linked = -1;
+  if (!by_proc) {
+    linked = ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    if (linked != 0 && errno == ENOENT) by_proc = true;
+  }
+  if (by_proc) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    linked = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+  }
+  if (linked != 0) {
+    ::close(fd);
+    return NewFile::UseNamedTemp;
+  }
+  if (::close(fd) != 0) {
+    err = errno;
+    ::unlink(path.c_str());
+    return fail("close", err);
+  }
+  return NewFile::Done;
 }
 
 }  // namespace
@@ -135,17 +235,22 @@ void CloseFd(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
-std::string WriteFileReplacing(const std::string& path, std::string_view content,
+std::string WriteFileReplacing(const std::string& path, std::string_view content, int* failed_errno) {
+  return WriteFileReplacing(path, std::span<const std::string_view>(&content, 1), failed_errno);
+}
+
+std::string WriteFileReplacing(const std::string& path, std::span<const std::string_view> pieces,
                                int* failed_errno) {
-  {
-    std::string error;
-    if (WriteNew(path, content, error, failed_errno)) return error;
-  }
-  // The name is taken: by an earlier output, a link, a folder. A link at the
-  // target is written through, as opening the target would.
+  SweepOnce(DirOf(path));
+  // A link at the target is written through, as opening the target would.
   std::string target = path;
   struct stat st;
   bool found = ::lstat(path.c_str(), &st) == 0;
+  if (!found && errno == ENOENT) {
+    std::string error;
+    if (WriteUnnamed(path, DirOf(path), pieces, error, failed_errno) == NewFile::Done) return error;
+    found = ::lstat(path.c_str(), &st) == 0;  // a file may have appeared meanwhile
+  }
   if (found && S_ISLNK(st.st_mode)) {
     found = false;
     if (char* real = ::realpath(path.c_str(), nullptr)) {
@@ -154,17 +259,21 @@ std::string WriteFileReplacing(const std::string& path, std::string_view content
       found = ::stat(target.c_str(), &st) == 0;
     }
   }
-  // An existing file keeps its permission bits.
+  // The name is taken (by an earlier output, a link, a folder), or the system
+  // has no unnamed files: the content goes to a temporary file beside the
+  // target that is then renamed over it, so that the target is never seen
+  // truncated or half-written. An existing file keeps its permission bits.
   const bool replacing = found && S_ISREG(st.st_mode);
-  const std::size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string dir = DirOf(target);
+  SweepOnce(dir);
   // The temporary name is short and fixed in form, so that any target name
   // short enough to exist also has a temporary file beside it.
-  static const std::string pid = std::to_string(::getpid());
+  static const std::string stem = TempPrefix() + std::to_string(::getpid()) + "-";
+  static unsigned serial = 0;
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    tmp = dir + ".tmp-" + pid + "-" + std::to_string(attempt);
+    tmp = dir + stem + std::to_string(serial++) + ".tmp";
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
       if (failed_errno != nullptr) *failed_errno = errno;
@@ -179,7 +288,7 @@ std::string WriteFileReplacing(const std::string& path, std::string_view content
   };
   int err = 0;
   if (replacing && ::fchmod(fd, st.st_mode & 07777) != 0) return fail("chmod", errno);
-  if (!WriteAll(fd, content, err)) return fail("write", err);
+  if (!WriteAll(fd, pieces, err)) return fail("write", err);
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail("close", errno);

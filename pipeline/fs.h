@@ -2,6 +2,7 @@
 // operation, the path and the system's reason: "open Protol/x.proto: ...".
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,12 +32,22 @@ Listing ListDir(const std::string& path);
 int OpenForRead(const std::string& path, std::string& error);
 void CloseFd(int fd);
 
-// Writes `content` as the whole file `path` (mode 0644, umask applies). A new
-// file is created under its name and removed again if the write fails. An
-// existing target is replaced through a temporary file beside it that is then
-// renamed over it, so a failed write never leaves it truncated or half-written.
-// On failure `failed_errno`, when given, receives the error number.
+// Writes `content` as the whole file `path` (mode 0644, umask applies), so
+// that the file appears under its name only whole, even when the process is
+// killed mid-save. A new file is written unnamed in the target's folder and
+// linked in when complete. An existing target is replaced through a temporary
+// file beside it, ".<program>-<pid>-<n>.tmp", that is then renamed over it;
+// the target keeps its permission bits, and a link at the target is written
+// through. A failed write leaves the target as it was and no new file behind.
+// The first save into a folder removes the temporary files that killed runs of
+// the same program left there. On failure `failed_errno`, when given, receives
+// the error number; the text reads "op path: reason".
 std::string WriteFileReplacing(const std::string& path, std::string_view content,
+                               int* failed_errno = nullptr);
+
+// The same, with the content given as pieces written in order (one gathered
+// write), so that a caller need not join them first.
+std::string WriteFileReplacing(const std::string& path, std::span<const std::string_view> pieces,
                                int* failed_errno = nullptr);
 
 // Joins a directory and an entry name and cleans the result lexically:

@@ -16,9 +16,7 @@ class System final : public Host {
   std::string MakeDirs(const std::string& path) override { return pipeline::MakeDirs(path); }
   std::string Write(const std::string& path, std::span<const std::string_view> pieces,
                     int* failed_errno) override {
-    std::string content;
-    for (std::string_view piece : pieces) content += piece;
-    return WriteFileReplacing(path, content, failed_errno);
+    return WriteFileReplacing(path, pieces, failed_errno);
   }
 };
 

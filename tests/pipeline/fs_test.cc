@@ -1,12 +1,19 @@
 #include "pipeline/fs.h"
 
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -76,6 +83,53 @@ TEST_F(FsTest, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
   const fs::path no_dir = dir_ / "missing" / "x.ts";
   EXPECT_EQ(WriteFileReplacing(no_dir.string(), "text"),
             "open " + no_dir.string() + ": No such file or directory");
+}
+
+TEST_F(FsTest, PiecesGoOutInOrderAsOneWholeFile) {
+  // More pieces than one gathered write takes, some of them empty.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back(i % 7 == 0 ? "" : "line " + std::to_string(i) + "\n");
+  std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string joined;
+  for (const std::string& t : texts) joined += t;
+
+  const fs::path target = dir_ / "out.ts";
+  mode_t old = umask(022);
+  EXPECT_EQ(WriteFileReplacing(target.string(), pieces), "");  // a new file
+  umask(old);
+  EXPECT_EQ(Read(target), joined);
+  EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0644));
+
+  std::reverse(pieces.begin(), pieces.end());
+  EXPECT_EQ(WriteFileReplacing(target.string(), pieces), "");  // replacing it
+  std::string reversed;
+  for (auto it = texts.rbegin(); it != texts.rend(); ++it) reversed += *it;
+  EXPECT_EQ(Read(target), reversed);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FsTest, FirstSaveIntoAFolderRemovesTheTemporaryFilesOfEndedRunsOnly) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string me = std::string(".") + program_invocation_short_name + "-";
+  const std::string gone = me + std::to_string(ended) + "-0.tmp";
+  const std::vector<std::string> kept = {
+      me + std::to_string(getppid()) + "-3.tmp",      // a run that is still going
+      ".otherprogram-" + std::to_string(ended) + "-0.tmp",  // not this program's
+      me + std::to_string(ended) + "-x.tmp",           // not of the form
+      me + std::to_string(ended) + "-0.tmp.bak",
+      "keep.java",
+  };
+  std::ofstream(dir_ / gone) << "half";
+  for (const std::string& name : kept) std::ofstream(dir_ / name) << "x";
+
+  EXPECT_EQ(WriteFileReplacing((dir_ / "out.java").string(), "new"), "");
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+  std::set<std::string> expected(kept.begin(), kept.end());
+  expected.insert("out.java");
+  EXPECT_EQ(names, expected);
 }
 
 TEST_F(FsTest, MakeDirsCreatesParentsAndNamesTheFailingFolder) {

@@ -1,0 +1,284 @@
+// Each program killed with SIGKILL in the middle of a run: at each write,
+// open, link and rename it makes (by strace's fault injection), and at random
+// moments. After every kill each file under a final name must be whole: the
+// complete new output or the untouched older file. A clean run afterwards
+// must leave exactly the expected files, no temporary ones.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::ReadFile;
+using e2e::ScratchDir;
+using e2e::WriteFile;
+
+struct Target {
+  std::string program, binary, out;
+};
+
+std::vector<Target> Targets() {
+  return {{"tarnel", e2e::ProgramNamed("tarnel").binary, "Protocal_java"},
+          {"fenrik", e2e::ProgramNamed("fenrik").binary, "Protocal_go"},
+          {"quorvi", e2e::ProgramNamed("quorvi").binary, "Protocal"}};
+}
+
+using Tree = std::map<std::string, std::string>;  // entry name -> content
+
+Tree ReadTree(const fs::path& dir) {
+  Tree tree;
+  if (!fs::is_directory(dir)) return tree;
+  for (const auto& e : fs::directory_iterator(dir)) tree[e.path().filename().string()] = ReadFile(e.path());
+  return tree;
+}
+
+// Schema `i`, with `messages` messages; `older` gives a different text for
+// each of them, as an earlier version of the schema would.
+std::string Schema(int i, int messages, bool older) {
+  std::string s = "syntax = \"proto3\";\npackage p" + std::to_string(i) + ";\n";
+  for (int m = 0; m < messages; ++m) {
+    const std::string n = std::to_string(i) + "_" + std::to_string(m);
+    s += "// Colour " + n + ".\nenum Colour" + n + " {\n  RED = 0;\n  GREEN = 1;\n}\n";
+    s += "message Item" + n + " {\n  int32 id = 1;\n  string name = 2;\n";
+    s += older ? "  bool old_flag = 3;\n" : "  int64 size = 3;\n  string label = 4;\n";
+    s += "}\n";
+  }
+  return s;
+}
+
+void WriteSchemas(const fs::path& work, int files, int messages, bool older) {
+  fs::remove_all(work / "Protol");
+  fs::create_directories(work / "Protol");
+  for (int i = 0; i < files; ++i) {
+    WriteFile(work / "Protol" / ("s" + std::to_string(i) + ".proto"), Schema(i, messages, older));
+  }
+}
+
+// A pid that no process has: that of a child that has ended.
+pid_t DeadPid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+bool IsTempOf(const std::string& program, const std::string& name) {
+  const std::string prefix = "." + program + "-";
+  return name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+         name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+// The output folders a run of `t` starts from.
+struct Start {
+  std::string name;
+  bool full;  // holding the outputs of older schemas, one output missing,
+              // and a temporary file of a killed earlier run
+};
+const Start kStarts[] = {{"empty", false}, {"full", true}};
+
+class Fixture {
+ public:
+  Fixture(const Target& t, int files, int messages) : t_(t), files_(files), messages_(messages) {
+    // The expected outputs, and those of the older schemas, by clean runs.
+    expected_ = CleanRun(false, files_);
+    older_ = CleanRun(true, files_ - 1);
+  }
+  const Tree& expected() const { return expected_; }
+  const fs::path& work() const { return work_; }
+  fs::path out() const { return work_ / t_.out; }
+
+  // Sets the work folder up for a run from `start`.
+  void Prepare(const Start& start) {
+    fs::remove_all(out());
+    WriteSchemas(work_, files_, messages_, false);
+    if (!start.full) return;
+    fs::create_directories(out());
+    for (const auto& [name, content] : older_) WriteFile(out() / name, content);
+    WriteFile(out() / ("." + t_.program + "-" + std::to_string(DeadPid()) + "-0.tmp"), "left by a killed run");
+  }
+
+  // After a kill: every file under a final name is whole, old or new.
+  void CheckWhole(const std::string& what) const {
+    for (const auto& [name, content] : ReadTree(out())) {
+      if (expected_.count(name) != 0) {
+        const bool whole = content == expected_.at(name) || (older_.count(name) != 0 && content == older_.at(name));
+        EXPECT_TRUE(whole) << what << ": " << name << " is neither the new output nor the older file ("
+                           << content.size() << " bytes, new has " << expected_.at(name).size() << ")";
+      } else {
+        EXPECT_TRUE(IsTempOf(t_.program, name)) << what << ": unexpected " << name << " in " << t_.out;
+      }
+    }
+  }
+
+  // A clean run afterwards leaves exactly the expected files.
+  void CheckCleanRun(const std::string& what) const {
+    e2e::RunResult r = e2e::RunIn(work_, t_.binary);
+    EXPECT_EQ(r.signal, 0) << what;
+    const Tree after = ReadTree(out());
+    EXPECT_TRUE(after == expected_) << what << ": the clean run after the kill left " << after.size()
+                                    << " entries, expected " << expected_.size();
+    for (const auto& [name, content] : after) {
+      if (expected_.count(name) == 0) ADD_FAILURE() << what << ": " << name << " left behind";
+    }
+  }
+
+ private:
+  Tree CleanRun(bool older, int files) {
+    fs::remove_all(out());
+    WriteSchemas(work_, files, messages_, older);
+    e2e::RunResult r = e2e::RunIn(work_, t_.binary);
+    EXPECT_EQ(r.signal, 0);
+    Tree tree = ReadTree(out());
+    EXPECT_EQ(tree.size(), static_cast<std::size_t>(files));
+    return tree;
+  }
+
+  Target t_;
+  int files_, messages_;
+  ScratchDir scratch_;
+  fs::path work_ = scratch_.path() / "work";
+  Tree expected_, older_;
+};
+
+std::string FindStrace() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t i = 0;
+  while (i <= dirs.size()) {
+    std::size_t j = dirs.find(':', i);
+    if (j == std::string::npos) j = dirs.size();
+    const fs::path candidate = fs::path(dirs.substr(i, j - i)) / "strace";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    i = j + 1;
+  }
+  return {};
+}
+
+// Runs strace with `args` in `cwd`, its own and the program's output thrown
+// away; gives the exit status of strace.
+int Strace(const std::string& strace, const fs::path& cwd, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(strace.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    umask(022);
+    execv(strace.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The system calls a kill is injected at: every way a run writes, opens,
+// links, renames or removes a file.
+const char* const kCalls[] = {"write", "writev", "openat", "linkat", "rename", "unlinkat"};
+
+// How often a clean run of `binary` in `cwd` makes each of kCalls.
+std::map<std::string, int> CountCalls(const std::string& strace, const fs::path& cwd, const std::string& binary) {
+  std::string set = "trace=";
+  for (const char* c : kCalls) set += std::string(set.size() > 6 ? "," : "") + c;
+  const fs::path log = cwd.string() + ".calls";
+  Strace(strace, cwd, {"-f", "-o", log.string(), "-e", set, "--", binary});
+  std::map<std::string, int> counts;
+  std::istringstream lines(ReadFile(log));
+  fs::remove(log);
+  for (std::string line; std::getline(lines, line);) {
+    // "PID name(args) = result"
+    const std::size_t space = line.find(' ');
+    const std::size_t paren = line.find('(');
+    if (space == std::string::npos || paren == std::string::npos || paren < space) continue;
+    std::string name = line.substr(space + 1, paren - space - 1);
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    ++counts[name];
+  }
+  return counts;
+}
+
+TEST(Crash, KilledAtEachWriteOpenLinkAndRenameLeavesOnlyWholeFiles) {
+  const std::string strace = FindStrace();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed; the kill test needs it for fault injection";
+  {
+    ScratchDir probe;
+    if (Strace(strace, probe.path(), {"-o", "/dev/null", "-e", "trace=none", "--", "/bin/true"}) != 0) {
+      GTEST_SKIP() << "strace cannot trace here (ptrace not allowed)";
+    }
+  }
+  int kills = 0;
+  for (const Target& t : Targets()) {
+    SCOPED_TRACE(t.program);
+    Fixture fx(t, 3, 2);
+    for (const Start& start : kStarts) {
+      fx.Prepare(start);
+      const std::map<std::string, int> counts = CountCalls(strace, fx.work(), t.binary);
+      for (const auto& [call, count] : counts) {
+        for (int n = 1; n <= count; ++n) {
+          const std::string what = start.name + " folder, killed at " + call + " #" + std::to_string(n);
+          fx.Prepare(start);
+          Strace(strace, fx.work(),
+                 {"-f", "-o", "/dev/null", "-e", "trace=" + call,
+                  "-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(n), "--", t.binary});
+          ++kills;
+          fx.CheckWhole(what);
+          fx.CheckCleanRun(what);
+        }
+      }
+    }
+  }
+  std::printf("%d runs killed by fault injection\n", kills);
+}
+
+TEST(Crash, KilledAtRandomMomentsLeavesOnlyWholeFiles) {
+  constexpr int kKillsPerProgram = 12;
+  std::mt19937 random(12);  // fixed, so that a failure can be replayed
+  int mid_run = 0;
+  for (const Target& t : Targets()) {
+    SCOPED_TRACE(t.program);
+    Fixture fx(t, 200, 8);
+    // How long a whole run takes here, to spread the kills over it.
+    fx.Prepare(kStarts[1]);
+    const auto begin = std::chrono::steady_clock::now();
+    e2e::RunIn(fx.work(), t.binary);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+    std::uniform_int_distribution<long> delay(0, span.count());
+    for (int i = 0; i < kKillsPerProgram; ++i) {
+      const Start& start = kStarts[i % 2];
+      const long after = delay(random);
+      const std::string what = start.name + " folder, killed after " + std::to_string(after) + " us";
+      fx.Prepare(start);
+      e2e::Started run = e2e::Start(fx.work(), t.binary);
+      std::this_thread::sleep_for(std::chrono::microseconds(after));
+      kill(run.pid, SIGKILL);
+      if (e2e::Finish(run).signal == SIGKILL) ++mid_run;
+      fx.CheckWhole(what);
+      fx.CheckCleanRun(what);
+    }
+  }
+  std::printf("%d of %d runs killed before they ended\n", mid_run, 3 * kKillsPerProgram);
+}
+
+}  // namespace
