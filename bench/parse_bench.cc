@@ -49,7 +49,7 @@ void BM_ParseCorpus(benchmark::State& state) {
         state.SkipWithError(r.error.c_str());
         return;
       }
-      benchmark::DoNotOptimize(r.file->elements.data());
+      benchmark::DoNotOptimize(r.file->records().data());
     }
   }
   state.SetBytesProcessed(state.iterations() * bytes);
@@ -78,7 +78,7 @@ void BM_ParseLargeFile(benchmark::State& state) {
       state.SkipWithError(r.error.c_str());
       return;
     }
-    benchmark::DoNotOptimize(r.file->elements.data());
+    benchmark::DoNotOptimize(r.file->records().data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(big.size()));
 }

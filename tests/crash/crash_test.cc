@@ -67,7 +67,10 @@ void WriteSchemas(const fs::path& work, int files, int messages, bool older) {
   fs::remove_all(work / "Protol");
   fs::create_directories(work / "Protol");
   for (int i = 0; i < files; ++i) {
-    WriteFile(work / "Protol" / ("s" + std::to_string(i) + ".proto"), Schema(i, messages, older));
+    std::string name = "s";  // built in steps: GCC 12 -O2 warns falsely (-Wrestrict) on "s" + to_string
+    name += std::to_string(i);
+    name += ".proto";
+    WriteFile(work / "Protol" / name, Schema(i, messages, older));
   }
 }
 
