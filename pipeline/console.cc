@@ -32,9 +32,12 @@ void Console::MaybeFlush() {
 void Console::Flush() {
   if (capture_) return;
   std::size_t done = 0;
-  while (done < buf_.size()) {
+  while (!gone_ && done < buf_.size()) {
     ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    // A reader that went away, or no standard output at all: nothing written
+    // from now on can arrive. The run goes on without a console.
+    if (n < 0 && (errno == EPIPE || errno == EBADF)) gone_ = true;
     if (n <= 0) break;  // nowhere to report a console failure; drop the rest
     done += static_cast<std::size_t>(n);
   }

@@ -33,6 +33,7 @@ class Console {
   void MaybeFlush();
   int fd_;
   bool capture_ = false;
+  bool gone_ = false;  // the console takes nothing more (its reader went away)
   schema::Bytes buf_;
 };
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/types.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -12,7 +13,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <unordered_set>
+
+#include "pipeline/platform.h"
 
 namespace pipeline {
 namespace {
@@ -28,8 +32,15 @@ bool IsDir(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+#ifdef IOV_MAX
+constexpr std::size_t kMaxPieces = IOV_MAX;
+#else
+constexpr std::size_t kMaxPieces = 16;  // the least POSIX allows
+#endif
+
 // Writes every piece, in order, with as few gathered writes as the system
 // allows: one, unless the pieces outnumber IOV_MAX or a write is cut short.
+// A write that takes no byte is a failure (EIO), not a reason to go on.
 bool WriteAll(int fd, std::span<const std::string_view> pieces, int& err) {
   std::vector<iovec> iov;
   iov.reserve(pieces.size());
@@ -38,11 +49,15 @@ bool WriteAll(int fd, std::span<const std::string_view> pieces, int& err) {
   }
   std::size_t first = 0;
   while (first < iov.size()) {
-    const int count = static_cast<int>(std::min<std::size_t>(iov.size() - first, IOV_MAX));
+    const int count = static_cast<int>(std::min<std::size_t>(iov.size() - first, kMaxPieces));
     ssize_t n = ::writev(fd, iov.data() + first, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
+      return false;
+    }
+    if (n == 0) {  // no byte taken, and none would be on trying again
+      err = EIO;
       return false;
     }
     // Step over what went out: whole pieces, then part of the next one.
@@ -61,40 +76,87 @@ std::string DirOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Temporary files are named ".<program>-<pid>-<n>.tmp", so that a later run
-// of the same program can tell its own leftovers and who made them.
+// Temporary files are named ".<program>-<system>-<pid>-<n>.tmp": a later run
+// of the same program can tell its own leftovers, the system that made one
+// (platform::InstanceId) and the process on it. The writer holds a lock on the
+// file while it writes.
 const std::string& TempPrefix() {
-  static const std::string prefix = std::string(".") + program_invocation_short_name + "-";
+  static const std::string prefix = "." + std::string(platform::ProgramName()) + "-";
   return prefix;
 }
 
-// The pid in a temporary name of this program, or 0 for any other name.
-pid_t TempOwner(std::string_view name) {
+// A temporary name of this program: the system that made it (empty in the
+// names of earlier versions, ".<program>-<pid>-<n>.tmp") and the process.
+struct TempName {
+  std::string_view system;
+  long pid = 0;
+};
+
+// Reads digits up to `stop` (or the end); -1 when there are none, or another
+// byte comes first, or the number passes any pid.
+long Digits(std::string_view& text, char stop) {
+  long value = -1;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] != stop; ++i) {
+    if (text[i] < '0' || text[i] > '9' || value > 0x3fffffff) return -1;
+    value = (value < 0 ? 0 : value * 10) + (text[i] - '0');
+  }
+  text.remove_prefix(i);
+  return value;
+}
+
+bool ParseTempName(std::string_view name, TempName& out) {
   const std::string& prefix = TempPrefix();
   constexpr std::string_view kSuffix = ".tmp";
   if (name.size() <= prefix.size() + kSuffix.size() || !name.starts_with(prefix) || !name.ends_with(kSuffix)) {
-    return 0;
+    return false;
   }
   name = name.substr(prefix.size(), name.size() - prefix.size() - kSuffix.size());
-  const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return 0;
-  long pid = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (i == dash) continue;
-    if (c < '0' || c > '9') return 0;
-    if (i < dash) {
-      pid = pid * 10 + (c - '0');
-      if (pid > 0x3fffffff) return 0;  // beyond any pid the system hands out
-    }
+  const std::string& system = platform::InstanceId();
+  if (name.size() > system.size() && name[system.size()] == '-' &&
+      name.find_first_not_of("0123456789abcdef") >= system.size()) {
+    out.system = name.substr(0, system.size());
+    name.remove_prefix(system.size() + 1);
   }
-  return static_cast<pid_t>(pid);
+  out.pid = Digits(name, '-');
+  if (out.pid <= 0 || name.empty()) return false;
+  name.remove_prefix(1);
+  return Digits(name, '\0') >= 0;
+}
+
+// A writer that dies or renames its file may leave it unlocked for a moment,
+// and some file systems keep no locks at all: a file of another system is
+// only taken for a leftover once nobody has written to it for this long.
+constexpr long kStaleAfterSeconds = 3600;
+
+// True when the temporary file `name` in the folder `dir` is certainly not
+// being written any more: nobody holds a lock on it, and its writer is a
+// process of this system that has ended, or it has not changed for a long
+// time. It is then removed.
+void RemoveIfAbandoned(int dir, const char* name, const TempName& temp) {
+  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (abandoned && ::fcntl(fd, F_SETLK, &lock) != 0) {
+    abandoned = errno != EAGAIN && errno != EACCES;  // otherwise a writer holds it
+  }
+  if (abandoned) {
+    const bool ended_here =
+        temp.system == platform::InstanceId() && ::kill(static_cast<pid_t>(temp.pid), 0) != 0 && errno == ESRCH;
+    abandoned = ended_here || std::time(nullptr) - st.st_mtime > kStaleAfterSeconds;
+  }
+  if (abandoned) ::unlinkat(dir, name, 0);
+  ::close(fd);  // the lock goes with it
 }
 
 // Once per folder and run, before the first file is saved there: removes the
-// temporary files that an earlier run of this program left when it was killed
-// mid-save. Only names of this program whose process is gone are touched; a
-// live run's file, or another program's, stays.
+// temporary files that earlier runs of this program left when they were
+// killed mid-save. Another program's files, and any that may still be
+// written, stay.
 void SweepOnce(const std::string& dir) {
   static std::unordered_set<std::string> swept;
   if (swept.count(dir) != 0) return;
@@ -104,11 +166,12 @@ void SweepOnce(const std::string& dir) {
     return;
   }
   swept.insert(dir);
-  const pid_t self = ::getpid();
+  const long self = ::getpid();
   while (dirent* e = ::readdir(d)) {
-    const pid_t owner = TempOwner(e->d_name);
-    if (owner <= 0 || owner == self) continue;
-    if (::kill(owner, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(d), e->d_name, 0);
+    TempName temp;
+    if (!ParseTempName(e->d_name, temp)) continue;
+    if (temp.pid == self && temp.system == platform::InstanceId()) continue;
+    RemoveIfAbandoned(::dirfd(d), e->d_name, temp);
   }
   ::closedir(d);
 }
@@ -123,7 +186,7 @@ enum class NewFile { Done, UseNamedTemp };
 // set on failure.
 NewFile WriteUnnamed(const std::string& path, const std::string& dir, std::span<const std::string_view> pieces,
                      std::string& error, int* failed_errno) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  const int fd = platform::OpenUnnamed(dir);
   auto fail = [&](std::string_view op, int err) {
     if (failed_errno != nullptr) *failed_errno = err;
     error = SysError(op, path, err);
@@ -131,7 +194,7 @@ NewFile WriteUnnamed(const std::string& path, const std::string& dir, std::span<
   };
   if (fd < 0) {
     const int err = errno;
-    if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL) return NewFile::UseNamedTemp;
+    if (err == EOPNOTSUPP || err == ENOTSUP || err == EISDIR || err == EINVAL) return NewFile::UseNamedTemp;
     return fail("open", err);
   }
   int err = 0;
@@ -139,19 +202,7 @@ NewFile WriteUnnamed(const std::string& path, const std::string& dir, std::span<
     ::close(fd);  // the unnamed file goes with its descriptor
     return fail("write", err);
   }
-  // Linking a descriptor by itself needs CAP_DAC_READ_SEARCH; its /proc name
-  // works for everyone where /proc is mounted.
-  static bool by_proc = false;
-  int linked = -1;
-  if (!by_proc) {
-    linked = ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
-    if (linked != 0 && errno == ENOENT) by_proc = true;
-  }
-  if (by_proc) {
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    linked = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
-  }
-  if (linked != 0) {
+  if (!platform::LinkUnnamed(fd, path)) {
     ::close(fd);
     return NewFile::UseNamedTemp;
   }
@@ -223,16 +274,18 @@ Listing ListDir(const std::string& path) {
   return out;
 }
 
-int OpenForRead(const std::string& path, std::string& error) {
-  // Non-blocking open so that a FIFO named like a schema cannot stall the run.
-  // Regular files ignore the flag; the reader waits when a pipe has no data yet.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) error = SysError("open", path, errno);
+Fd OpenForRead(const std::string& path, std::string& error) {
+  // Non-blocking open, so that opening a FIFO named like a schema does not
+  // wait for a writer to appear: one without a writer reads as empty. A FIFO
+  // that has a writer is read for as long as that writer keeps it open, as
+  // cat would read it. Regular files ignore the flag.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.ok()) error = SysError("open", path, errno);
   return fd;
 }
 
-void CloseFd(int fd) {
-  if (fd >= 0) ::close(fd);
+Fd::~Fd() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 std::string WriteFileReplacing(const std::string& path, std::string_view content, int* failed_errno) {
@@ -268,7 +321,7 @@ std::string WriteFileReplacing(const std::string& path, std::span<const std::str
   SweepOnce(dir);
   // The temporary name is short and fixed in form, so that any target name
   // short enough to exist also has a temporary file beside it.
-  static const std::string stem = TempPrefix() + std::to_string(::getpid()) + "-";
+  static const std::string stem = TempPrefix() + platform::InstanceId() + "-" + std::to_string(::getpid()) + "-";
   static unsigned serial = 0;
   std::string tmp;
   int fd = -1;
@@ -280,6 +333,12 @@ std::string WriteFileReplacing(const std::string& path, std::span<const std::str
       return SysError("open", path, errno);
     }
   }
+  // Held until the file is closed, so that a sweep on another system leaves
+  // the file alone; where locks are not kept, it goes without.
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ::fcntl(fd, F_SETLK, &lock);
   auto fail = [&](std::string_view op, int err) {
     if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());

@@ -28,9 +28,24 @@ struct Listing {
 };
 Listing ListDir(const std::string& path);
 
-// Opens a file for reading; returns the descriptor, or -1 and sets `error`.
-int OpenForRead(const std::string& path, std::string& error);
-void CloseFd(int fd);
+// An open file descriptor, closed when it goes, on every path.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd();
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Fd& operator=(Fd&&) = delete;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// Opens a file for reading; not ok(), with `error` set, on failure.
+Fd OpenForRead(const std::string& path, std::string& error);
 
 // Writes `content` as the whole file `path` (mode 0644, umask applies), so
 // that the file appears under its name only whole, even when the process is

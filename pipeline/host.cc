@@ -6,10 +6,9 @@ namespace {
 class System final : public Host {
  public:
   bool Load(const std::string& path, schema::ParseResult& parsed, std::string& error) override {
-    const int fd = OpenForRead(path, error);
-    if (fd < 0) return false;
-    parsed = schema::ParseFd(fd);
-    CloseFd(fd);
+    const Fd fd = OpenForRead(path, error);
+    if (!fd.ok()) return false;
+    parsed = schema::ParseFd(fd.get());
     return true;
   }
   PathState Probe(const std::string& path) override { return pipeline::Probe(path); }

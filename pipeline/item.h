@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,12 @@ struct Item {
   std::unique_ptr<schema::File> definition;  // the tree the builders refer into
   Host* host = &SystemHost();
 
+  // The builders and file_content point into the record's own texts, so a
+  // record stays where it was made.
+  Item() = default;
+  Item(const Item&) = delete;
+  Item& operator=(const Item&) = delete;
+
   // Runs the whole job for one schema file; false when any step failed.
   bool OpenProtoFile(std::string_view name, const std::string& path, std::string_view out) {
     fileName = name;
@@ -44,8 +51,16 @@ struct Item {
     file_content = {};
     definition = LoadSchema(*host, path);
     if (!definition) return false;
-    DoSheetTable(*definition);
-    DoAllIntegrate();
+    try {
+      DoSheetTable(*definition);
+      DoAllIntegrate();
+    } catch (const std::bad_alloc&) {
+      // The blocks of this file do not fit in memory: it fails alone, and
+      // what it held is given back before the failure is reported.
+      Drop();
+      ReportSaveFailure(OutputPath(), kOutOfMemory);
+      return false;
+    }
     return SaveFile();
   }
 
@@ -97,13 +112,23 @@ struct Item {
     file_content = pieces_;
   }
 
-  bool SaveFile() {
-    std::string path;
-    AppendFormat(path, Lang::kPathTemplate, {output, Name});
-    return SaveOutput(*host, output, path, file_content);
-  }
+  bool SaveFile() { return SaveOutput(*host, output, OutputPath(), file_content); }
 
  private:
+  std::string OutputPath() const {
+    std::string path;
+    AppendFormat(path, Lang::kPathTemplate, {output, Name});
+    return path;
+  }
+  void Drop() {
+    file_content = {};
+    EnumMap = {};
+    ClassMap = {};
+    definition.reset();
+    enum_text_ = {};
+    class_text_ = {};
+  }
+
   schema::Bytes enum_text_;   // the enum blocks, one after the other
   schema::Bytes class_text_;  // the class blocks, one after the other
   std::string head_;

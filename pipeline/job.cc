@@ -1,6 +1,8 @@
 #include "pipeline/job.h"
 
 #include <cerrno>
+#include <csignal>
+#include <new>
 
 #include "pipeline/console.h"
 #include "pipeline/fs.h"
@@ -17,9 +19,18 @@ constexpr std::string_view kBanner = "added by kovar @ 2024/11/27 17:35 kovar@ex
 std::unique_ptr<schema::File> LoadSchema(Host& host, const std::string& path) {
   std::string error;
   schema::ParseResult parsed;
-  if (!host.Load(path, parsed, error)) {
-    Out().Line({"Error opening .proto file:", error});
-    return nullptr;
+  try {
+    if (!host.Load(path, parsed, error)) {
+      Out().Line({"Error opening .proto file:", error});
+      return nullptr;
+    }
+  } catch (const std::bad_alloc&) {
+    // The text or its tree does not fit in memory: a failure to read it, in
+    // the form of the other lexical errors.
+    parsed = {};
+    parsed.error = "<input>: ";
+    parsed.error += kOutOfMemory;
+    parsed.error += '\n';
   }
   if (!parsed.ok()) {
     Out().Line({"Error parsing .proto file:", parsed.error});
@@ -28,8 +39,14 @@ std::unique_ptr<schema::File> LoadSchema(Host& host, const std::string& path) {
   return std::move(parsed.file);
 }
 
-bool SaveOutput(Host& host, const std::string& output, const std::string& path,
-                std::span<const std::string_view> content) {
+void ReportSaveFailure(const std::string& path, std::string_view error) {
+  Out().Format("失败 配置文件%s err=%s \n", {path, error});
+}
+
+namespace {
+
+bool SaveTo(Host& host, const std::string& output, const std::string& path,
+            std::span<const std::string_view> content) {
   // The write is tried first: the output directory is there for every file
   // but the first, and a missing one makes the write fail with ENOENT.
   int failed = 0;
@@ -44,11 +61,23 @@ bool SaveOutput(Host& host, const std::string& output, const std::string& path,
     error = host.Write(path, content, nullptr);
   }
   if (!error.empty()) {
-    Out().Format("失败 配置文件%s err=%s \n", {path, error});
+    ReportSaveFailure(path, error);
     return false;
   }
   Out().Line({"配置文件已生成", path});
   return true;
+}
+
+}  // namespace
+
+bool SaveOutput(Host& host, const std::string& output, const std::string& path,
+                std::span<const std::string_view> content) {
+  try {
+    return SaveTo(host, output, path, content);
+  } catch (const std::bad_alloc&) {
+    ReportSaveFailure(path, kOutOfMemory);
+    return false;
+  }
 }
 
 void TraceField(const schema::Node& field) {
@@ -74,6 +103,9 @@ void AppendFrame(std::string& out, std::span<const FrameLine> lines, std::string
 
 bool RunAll(const std::string& dirPath, std::string_view label,
             const std::function<bool(const std::string&, const std::string&)>& job) {
+  // A console whose reader goes away (a pipe into head, say) fails its
+  // writes with EPIPE instead of ending the run: the files are the job.
+  std::signal(SIGPIPE, SIG_IGN);
   Console& out = Out();
   if (Probe(dirPath) == PathState::Missing) {
     std::string error = MakeDirs(dirPath);

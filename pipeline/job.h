@@ -25,6 +25,12 @@ class Host;
 // Returns the tree, or null when the file could not be opened or parsed.
 std::unique_ptr<schema::File> LoadSchema(Host& host, const std::string& path);
 
+// The error text of a step that ran out of memory.
+inline constexpr std::string_view kOutOfMemory = "out of memory";
+
+// Reports that the output file `path` could not be made, for `error`.
+void ReportSaveFailure(const std::string& path, std::string_view error);
+
 // Makes sure `output` exists and writes the pieces of `content`, in order, as
 // the file `path` in it, with the console lines of the save step. Returns
 // false on any failure.

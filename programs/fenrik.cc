@@ -1,8 +1,10 @@
 // fenrik: Go declarations for every schema in ./Protol.
 #include "pipeline/console.h"
+#include "pipeline/platform.h"
 #include "to_go/go.h"
 
-int main() {
+int main(int, char** argv) {
+  pipeline::platform::KeepProgramName(argv[0]);
   to_go::PbToGoMain driver;
   bool ok = driver.Start("./Protol");
   pipeline::Out().Flush();

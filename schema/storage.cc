@@ -6,6 +6,19 @@
 #include <cstdlib>
 #include <new>
 
+// Linux grows a mapping where it lies (mremap) and can be asked for huge
+// pages; elsewhere, and in portable builds, a larger mapping is made and the
+// bytes copied over, in normal pages.
+#if defined(MREMAP_MAYMOVE) && !defined(PROTOGEN_PORTABLE)
+#define PROTOGEN_GROW_IN_PLACE 1
+#endif
+#if defined(MADV_HUGEPAGE) && !defined(PROTOGEN_PORTABLE)
+#define PROTOGEN_HUGE_PAGES 1
+#endif
+#if !defined(MAP_ANONYMOUS) && defined(MAP_ANON)
+#define MAP_ANONYMOUS MAP_ANON
+#endif
+
 namespace schema {
 namespace {
 
@@ -13,11 +26,35 @@ namespace {
 constexpr std::size_t kMapFrom = std::size_t{8} << 20;
 constexpr std::size_t kPage = 4096;
 
+// A hint; without huge pages everything works the same, only slower.
+void AskForHugePages([[maybe_unused]] void* at, [[maybe_unused]] std::size_t bytes) {
+#ifdef PROTOGEN_HUGE_PAGES
+  ::madvise(at, bytes, MADV_HUGEPAGE);
+#endif
+}
+
 char* Map(std::size_t bytes) {
   void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint; without huge pages it still works
+  AskForHugePages(p, bytes);
   return static_cast<char*>(p);
+}
+
+// A mapping of `bytes` holding the first `keep` bytes of the mapping at
+// `data` of `capacity` bytes, which is then gone.
+char* Remap(char* data, std::size_t capacity, std::size_t bytes, std::size_t keep) {
+#ifdef PROTOGEN_GROW_IN_PLACE
+  (void)keep;
+  void* p = ::mremap(data, capacity, bytes, MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  AskForHugePages(static_cast<char*>(p) + capacity, bytes - capacity);
+  return static_cast<char*>(p);
+#else
+  char* p = Map(bytes);
+  if (keep > 0) std::memcpy(p, data, keep);
+  ::munmap(data, capacity);
+  return p;
+#endif
 }
 
 }  // namespace
@@ -57,10 +94,7 @@ void Storage::Grow(std::size_t bytes, std::size_t keep) {
   }
   bytes = (bytes + kPage - 1) & ~(kPage - 1);
   if (mapped_) {
-    void* p = ::mremap(data_, capacity_, bytes, MREMAP_MAYMOVE);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(static_cast<char*>(p) + capacity_, bytes - capacity_, MADV_HUGEPAGE);
-    data_ = static_cast<char*>(p);
+    data_ = Remap(data_, capacity_, bytes, keep);
     capacity_ = bytes;
     return;
   }

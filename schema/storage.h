@@ -1,8 +1,9 @@
 // Room for the large arrays of one job: the schema text, its node list and
 // the output text. Up to a few megabytes the room comes from the heap, whose
 // pages earlier jobs have already touched. Beyond that it is mapped on its
-// own and asked for in huge pages: filling it then takes one page fault per
-// 2 MB instead of one per 4 KB, and growing it moves no bytes.
+// own. On Linux that mapping is asked for in huge pages, so that filling it
+// takes one page fault per 2 MB instead of one per 4 KB, and it grows where it
+// lies, moving no bytes; elsewhere a larger mapping takes over the bytes.
 #pragma once
 
 #include <cstddef>

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline/platform.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -114,7 +115,9 @@ class Fixture {
     if (!start.full) return;
     fs::create_directories(out());
     for (const auto& [name, content] : older_) WriteFile(out() / name, content);
-    WriteFile(out() / ("." + t_.program + "-" + std::to_string(DeadPid()) + "-0.tmp"), "left by a killed run");
+    WriteFile(out() / ("." + t_.program + "-" + pipeline::platform::InstanceId() + "-" + std::to_string(DeadPid()) +
+                       "-0.tmp"),
+              "left by a killed run");
   }
 
   // After a kill: every file under a final name is whole, old or new.

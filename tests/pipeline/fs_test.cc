@@ -1,5 +1,8 @@
 #include "pipeline/fs.h"
 
+#include <fcntl.h>
+#include <signal.h>
+
 #include <gtest/gtest.h>
 #include <errno.h>
 #include <sys/stat.h>
@@ -7,13 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <vector>
+
+#include "pipeline/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -108,28 +113,71 @@ TEST_F(FsTest, PiecesGoOutInOrderAsOneWholeFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
-TEST_F(FsTest, FirstSaveIntoAFolderRemovesTheTemporaryFilesOfEndedRunsOnly) {
+// A process that holds a write lock on `path` until it is killed.
+pid_t HoldLock(const fs::path& path) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(path.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const char ok = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char ok = 'n';
+  if (read(ready[0], &ok, 1) != 1 || ok != 'y') ADD_FAILURE() << "the lock on " << path << " was not taken";
+  close(ready[0]);
+  return pid;
+}
+
+TEST_F(FsTest, FirstSaveIntoAFolderRemovesOnlyTemporaryFilesThatNobodyCanStillWrite) {
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
-  const std::string me = std::string(".") + program_invocation_short_name + "-";
-  const std::string gone = me + std::to_string(ended) + "-0.tmp";
-  const std::vector<std::string> kept = {
-      me + std::to_string(getppid()) + "-3.tmp",      // a run that is still going
-      ".otherprogram-" + std::to_string(ended) + "-0.tmp",  // not this program's
-      me + std::to_string(ended) + "-x.tmp",           // not of the form
-      me + std::to_string(ended) + "-0.tmp.bak",
-      "keep.java",
+  const std::string me = "." + std::string(platform::ProgramName()) + "-";
+  const std::string here = me + platform::InstanceId() + "-";
+  const std::string elsewhere = me + (platform::InstanceId() == "0badf00d" ? "0badf00e" : "0badf00d") + "-";
+  const std::string dead = std::to_string(ended);
+  const auto hours_ago = std::chrono::hours(2);
+  struct Case {
+    std::string name;
+    bool old;     // last written two hours ago
+    bool locked;  // a live process holds a lock on it
+    bool removed;
   };
-  std::ofstream(dir_ / gone) << "half";
-  for (const std::string& name : kept) std::ofstream(dir_ / name) << "x";
+  const std::vector<Case> cases = {
+      {here + dead + "-0.tmp", false, false, true},                      // its run ended here
+      {here + std::to_string(getppid()) + "-3.tmp", false, false, false},  // its run is still going
+      {here + dead + "-1.tmp", false, true, false},       // its recorded writer ended, yet it is locked
+      {elsewhere + dead + "-0.tmp", false, false, false},  // another system's, young: its writer may live
+      {elsewhere + dead + "-1.tmp", true, false, true},    // another system's, long unchanged
+      {elsewhere + dead + "-2.tmp", true, true, false},    // another system's, old but locked
+      {me + dead + "-0.tmp", false, false, false},         // an earlier version's name, young
+      {me + dead + "-1.tmp", true, false, true},           // and long unchanged
+      {".otherprogram-" + platform::InstanceId() + "-" + dead + "-0.tmp", true, false, false},
+      {here + dead + "-x.tmp", true, false, false},  // not of the form
+      {here + dead + "-0.tmp.bak", true, false, false},
+      {"keep.java", true, false, false},
+  };
+  std::vector<pid_t> holders;
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / c.name) << "half";
+    if (c.old) fs::last_write_time(dir_ / c.name, fs::file_time_type::clock::now() - hours_ago);
+    if (c.locked) holders.push_back(HoldLock(dir_ / c.name));
+  }
 
   EXPECT_EQ(WriteFileReplacing((dir_ / "out.java").string(), "new"), "");
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
-  std::set<std::string> expected(kept.begin(), kept.end());
-  expected.insert("out.java");
-  EXPECT_EQ(names, expected);
+  for (pid_t holder : holders) {
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+  }
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir_ / c.name), c.removed) << c.name;
+  EXPECT_EQ(Read(dir_ / "out.java"), "new");
 }
 
 TEST_F(FsTest, MakeDirsCreatesParentsAndNamesTheFailingFolder) {
