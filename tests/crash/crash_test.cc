@@ -22,6 +22,7 @@
 
 #include "pipeline/platform.h"
 #include "run.h"
+#include "strace.h"
 
 namespace fs = std::filesystem;
 
@@ -163,43 +164,6 @@ class Fixture {
   Tree expected_, older_;
 };
 
-std::string FindStrace() {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t i = 0;
-  while (i <= dirs.size()) {
-    std::size_t j = dirs.find(':', i);
-    if (j == std::string::npos) j = dirs.size();
-    const fs::path candidate = fs::path(dirs.substr(i, j - i)) / "strace";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    i = j + 1;
-  }
-  return {};
-}
-
-// Runs strace with `args` in `cwd`, its own and the program's output thrown
-// away; gives the exit status of strace.
-int Strace(const std::string& strace, const fs::path& cwd, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(strace.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    umask(022);
-    execv(strace.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The system calls a kill is injected at: every way a run writes, opens,
 // links, renames or removes a file.
 const char* const kCalls[] = {"write", "writev", "openat", "linkat", "rename", "unlinkat"};
@@ -226,14 +190,8 @@ std::map<std::string, int> CountCalls(const std::string& strace, const fs::path&
 }
 
 TEST(Crash, KilledAtEachWriteOpenLinkAndRenameLeavesOnlyWholeFiles) {
-  const std::string strace = FindStrace();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed; the kill test needs it for fault injection";
-  {
-    ScratchDir probe;
-    if (Strace(strace, probe.path(), {"-o", "/dev/null", "-e", "trace=none", "--", "/bin/true"}) != 0) {
-      GTEST_SKIP() << "strace cannot trace here (ptrace not allowed)";
-    }
-  }
+  std::string strace;
+  if (std::string why = FindUsableStrace(strace); !why.empty()) GTEST_SKIP() << why;
   int kills = 0;
   for (const Target& t : Targets()) {
     SCOPED_TRACE(t.program);

@@ -17,20 +17,67 @@ namespace fs = std::filesystem;
 
 namespace e2e {
 
-const std::vector<Program>& Programs() {
+namespace {
+
+const std::vector<Program>& Built() {
   static const std::vector<Program> programs = {
       {"tarnel", TARNEL_BIN}, {"fenrik", FENRIK_BIN}, {"quorvi", QUORVI_BIN}};
   return programs;
 }
 
-const Program& ProgramNamed(const std::string& name) {
-  for (const Program& p : Programs()) {
+const char* Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The words of PROTOGEN_RUNNER, split at spaces.
+const std::vector<std::string>& Runner() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> w;
+    std::istringstream in(Setting("PROTOGEN_RUNNER") ? Setting("PROTOGEN_RUNNER") : "");
+    for (std::string word; in >> word;) w.push_back(word);
+    return w;
+  }();
+  return words;
+}
+
+const Program& Named(const std::vector<Program>& programs, const std::string& name) {
+  for (const Program& p : programs) {
     if (p.name == name) return p;
   }
   throw std::runtime_error("unknown program " + name);
 }
 
-Started Start(const fs::path& cwd, const std::string& binary, const std::string& tag) {
+}  // namespace
+
+bool TestingOtherPrograms() { return Setting("PROTOGEN_PROGRAMS") != nullptr; }
+
+const std::vector<Program>& Programs() {
+  static const std::vector<Program> programs = [] {
+    std::vector<Program> p = Built();
+    if (const char* dir = Setting("PROTOGEN_PROGRAMS")) {
+      for (Program& each : p) each.binary = (fs::path(dir) / each.name).string();
+    }
+    return p;
+  }();
+  return programs;
+}
+
+const Program& ProgramNamed(const std::string& name) { return Named(Programs(), name); }
+const Program& BuiltProgram(const std::string& name) { return Named(Built(), name); }
+
+Started Start(const fs::path& cwd, const std::string& binary, const std::string& tag,
+              const std::function<void()>& in_child) {
+  // The runner only goes before the programs under test, not before this
+  // build's own.
+  std::vector<std::string> words;
+  bool other = false;
+  for (const Program& p : Programs()) other |= p.binary == binary && TestingOtherPrograms();
+  if (other) words = Runner();
+  words.push_back(binary);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   Started s;
   s.out_path = cwd.string() + "." + tag + ".stdout";
   s.err_path = cwd.string() + "." + tag + ".stderr";
@@ -44,7 +91,8 @@ Started Start(const fs::path& cwd, const std::string& binary, const std::string&
     dup2(out, 1);
     dup2(err, 2);
     umask(022);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    if (in_child) in_child();
+    execv(argv[0], argv.data());
     _exit(127);
   }
   return s;
@@ -70,6 +118,7 @@ RunResult RunIn(const fs::path& cwd, const std::string& binary) { return Finish(
 
 ScratchDir::ScratchDir() {
   std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+  if (const char* chosen = Setting("PROTOGEN_SCRATCH")) base = chosen;
   std::string templ = base + "/protogen-e2e-XXXXXX";
   if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = templ;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,16 @@ struct Program {
   std::string name;  // tarnel, fenrik, quorvi
   std::string binary;
 };
+// The programs under test: those of this build, or, when PROTOGEN_PROGRAMS
+// names a folder, the ones in it (another build of them, say for arm64),
+// each started through the command in PROTOGEN_RUNNER when that is set
+// ("qemu-aarch64 -L /usr/aarch64-linux-gnu").
 const std::vector<Program>& Programs();
 const Program& ProgramNamed(const std::string& name);
+// The programs of this build, whatever the environment says.
+const Program& BuiltProgram(const std::string& name);
+// True when the programs under test are not this build's own.
+bool TestingOtherPrograms();
 
 struct RunResult {
   int status = -1;    // exit status, or -1 when the program did not exit normally
@@ -23,12 +32,15 @@ struct RunResult {
 };
 
 // A program started in `cwd` (umask 022, no standard input) with its output
-// going to files beside `cwd`, named after `tag`.
+// going to files beside `cwd`, named after `tag`. `in_child`, when given, runs
+// in the new process just before the program starts (to set a limit, or to
+// put another standard output in place).
 struct Started {
   int pid = -1;
   std::filesystem::path out_path, err_path;
 };
-Started Start(const std::filesystem::path& cwd, const std::string& binary, const std::string& tag = "run");
+Started Start(const std::filesystem::path& cwd, const std::string& binary, const std::string& tag = "run",
+              const std::function<void()>& in_child = nullptr);
 
 // Waits for a started program and collects what it did.
 RunResult Finish(const Started& started);
@@ -36,9 +48,10 @@ RunResult Finish(const Started& started);
 // Runs `binary` in `cwd` to its end.
 RunResult RunIn(const std::filesystem::path& cwd, const std::string& binary);
 
-// A fresh scratch directory, removed when the object goes away. It lives on
-// tmpfs where there is one, so that the order of a directory listing can be
-// arranged (see ArrangeSorted).
+// A fresh scratch directory, removed when the object goes away. It lives in
+// the folder PROTOGEN_SCRATCH names (a mount of another file system, say),
+// otherwise on tmpfs where there is one, so that the order of a directory
+// listing can be arranged (see CopySorted).
 class ScratchDir {
  public:
   ScratchDir();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -600,6 +601,146 @@ TEST(Size, HundredMegabyteSchema) {
     }
   }
 }
+
+}  // namespace
+}  // namespace hostile
+
+namespace hostile {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Surroundings that give out during a run: memory, and the console. Neither
+// may end the run: every schema that can be written is written.
+
+// Small schemas that list before and after the others whichever way the
+// folder lists, and the checks that each of them was written.
+void WriteSmallSchemas(const fs::path& protol, int from, int to) {
+  for (int i = from; i < to; ++i) Write(protol / ("small_" + std::to_string(i) + ".proto"), kGood);
+}
+void ExpectSmallSchemasWritten(const fs::path& work, const Target& t, const Outcome& run, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string base = "small_" + std::to_string(i);
+    EXPECT_TRUE(HasLineStarting(run.out, Generated(t, base))) << base << " not reported as written";
+    EXPECT_TRUE(fs::is_regular_file(work / t.out / (base + t.ext))) << base << " not written";
+  }
+}
+
+TEST(Surroundings, MemoryThatRunsOutFailsOneSchemaAndTheRunGoesOn) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+  constexpr rlim_t kLimit = 128u << 20;
+  ScratchDir scratch;
+  const fs::path work = scratch.path() / "work";
+  const fs::path protol = work / "Protol";
+  fs::create_directories(protol);
+  WriteSmallSchemas(protol, 0, 5);
+  {
+    // Read whole, but its tree and blocks do not fit beside it.
+    std::ofstream f(protol / "big.proto", std::ios::binary);
+    f << "syntax = \"proto3\";\npackage big;\n";
+    std::string block;
+    for (int i = 0; i < 20; ++i) block += "  int32 field_" + std::to_string(i) + " = " + std::to_string(i + 1) + ";\n";
+    for (int m = 0; m < 110000; ++m) f << "message M" << m << " {\n" << block << "}\n";
+    ASSERT_TRUE(f.good());
+  }
+  // Larger than the limit: its text alone does not fit (a sparse file).
+  Write(protol / "huge.proto", "");
+  fs::resize_file(protol / "huge.proto", std::uintmax_t{512} << 20);
+  WriteSmallSchemas(protol, 5, 10);
+
+  const std::string kParseFailed = "Error parsing .proto file: <input>: out of memory\n\n";
+  for (const Target& t : Targets()) {
+    SCOPED_TRACE(t.program);
+    fs::remove_all(work / t.out);
+    Outcome run = Finish(Start(work, t.binary, "limited", [] {
+      const struct rlimit limit = {kLimit, kLimit};
+      setrlimit(RLIMIT_AS, &limit);
+    }));
+    CheckAftermath(work, t, run);
+    EXPECT_EQ(run.status, 1);
+    ExpectSmallSchemasWritten(work, t, run, 10);
+    // The big one fails at whichever step memory runs out, in that step's
+    // form, or is written when it fits after all; the huge one fails to be read.
+    const std::string big_failed = Fill("失败 配置文件{out}/big{ext} err=out of memory \n", t);
+    const bool big_written = HasLineStarting(run.out, Generated(t, "big"));
+    EXPECT_EQ(Count(run.out, kParseFailed) + Count(run.out, big_failed) + (big_written ? 1 : 0), 2u)
+        << run.out.substr(0, 2000);
+    EXPECT_FALSE(HasLineStarting(run.out, Generated(t, "huge")));
+  }
+}
+
+// Standard output that stops taking lines: a reader that goes away after the
+// first line, a closed descriptor, a full device.
+struct ConsoleCase {
+  std::string name;
+  std::function<void()> in_child;  // puts the console in place
+};
+
+int g_pipe_write = -1;  // the write end of the reader's pipe, for the child
+
+std::vector<ConsoleCase> ConsoleCases() {
+  return {
+      {"reader_went_away", [] { dup2(g_pipe_write, STDOUT_FILENO); }},
+      {"closed", [] { close(STDOUT_FILENO); }},
+      {"full", [] {
+         const int full = open("/dev/full", O_WRONLY);
+         if (full >= 0) dup2(full, STDOUT_FILENO);
+       }},
+  };
+}
+
+void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenConsole : public testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(BrokenConsole, EveryFileIsWrittenAndTheRunEndsAsUsual) {
+  const ConsoleCase& c = GetParam();
+  if (c.name == "full" && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  ScratchDir scratch;
+  const fs::path work = scratch.path() / "work";
+  fs::create_directories(work / "Protol");
+  // Each schema prints more trace lines than a pipe holds, so the program is
+  // still writing when the reader goes.
+  std::string fields;
+  for (int i = 1; i <= 3000; ++i) fields += "  int32 field_" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+  constexpr int kFiles = 50;
+  for (int i = 0; i < kFiles; ++i) {
+    Write(work / "Protol" / ("s" + std::to_string(i) + ".proto"), "syntax = \"proto3\";\nmessage M {\n" + fields + "}\n");
+  }
+  for (const Target& t : Targets()) {
+    SCOPED_TRACE(t.program);
+    fs::remove_all(work / t.out);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    g_pipe_write = pipe_fds[1];
+    Started started = Start(work, t.binary, "console", [&c, &pipe_fds] {
+      c.in_child();
+      close(pipe_fds[0]);
+      close(pipe_fds[1]);
+    });
+    close(pipe_fds[1]);
+    // Reads the first line, then goes away.
+    std::string first;
+    char ch = 0;
+    while (read(pipe_fds[0], &ch, 1) == 1 && ch != '\n') first += ch;
+    close(pipe_fds[0]);
+    Outcome run = Finish(started);
+    EXPECT_EQ(run.signal, 0) << "killed by " << strsignal(run.signal);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::size_t written = 0;
+    for (const auto& e : fs::directory_iterator(work / t.out)) {
+      const std::string content = ReadFile(e.path());
+      written += !content.empty() && content.back() == '\n' ? 1 : 0;
+    }
+    EXPECT_EQ(written, static_cast<std::size_t>(kFiles));
+    if (c.name == "reader_went_away") {
+      EXPECT_EQ(first.rfind("added by", 0), 0u) << first;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Consoles, BrokenConsole, testing::ValuesIn(ConsoleCases()),
+                         [](const testing::TestParamInfo<ConsoleCase>& param_info) { return param_info.param.name; });
 
 }  // namespace
 }  // namespace hostile

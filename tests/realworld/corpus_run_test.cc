@@ -75,6 +75,23 @@ TEST_P(CorpusRun, EveryFileParsesAndIsWritten) {
   for (const auto& [name, count] : saved) {
     ADD_FAILURE() << count << " save lines for " << name << ", which no schema gives";
   }
+
+  // Programs of another build (another architecture, say) give the same
+  // console and the same files as this build's own.
+  if (e2e::TestingOtherPrograms()) {
+    e2e::ScratchDir reference;
+    ASSERT_TRUE(LayOut(schemas, reference.path() / "Protol"));
+    const e2e::RunResult built = e2e::RunIn(reference.path(), e2e::BuiltProgram(lang.program).binary);
+    EXPECT_TRUE(run.out == built.out) << "the console differs from this build's";
+    int differing = 0;
+    for (const auto& e : fs::directory_iterator(reference.path() / lang.out_dir)) {
+      const fs::path other = scratch.path() / lang.out_dir / e.path().filename();
+      if (e2e::ReadFile(e.path()) != e2e::ReadFile(other) && ++differing <= 20) {
+        ADD_FAILURE() << other.filename() << " differs from this build's";
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 std::vector<Run> AllRuns() {

@@ -1,0 +1,70 @@
+// A schema file job whose memory runs out at one step: the file fails with
+// that step's line, and the next job runs as usual.
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "pipeline/console.h"
+#include "pipeline/memory_host.h"
+#include "to_java/java.h"
+
+namespace pipeline {
+namespace {
+
+// Memory, with one step that finds no room.
+class StarvedHost final : public Host {
+ public:
+  enum class Step { None, Load, Write };
+  Step starved = Step::None;
+  MemoryHost inner;
+
+  bool Load(const std::string& path, schema::ParseResult& parsed, std::string& error) override {
+    if (starved == Step::Load) throw std::bad_alloc();
+    return inner.Load(path, parsed, error);
+  }
+  PathState Probe(const std::string& path) override { return inner.Probe(path); }
+  std::string MakeDirs(const std::string& path) override { return inner.MakeDirs(path); }
+  std::string Write(const std::string& path, std::span<const std::string_view> pieces, int* failed_errno) override {
+    if (starved == Step::Write) throw std::bad_alloc();
+    return inner.Write(path, pieces, failed_errno);
+  }
+};
+
+std::string RunJob(StarvedHost& host) {
+  Console& out = Out();
+  out.Capture(true);
+  out.Clear();
+  to_java::PbToJavaItem item = to_java::NewPbToJavaItem();
+  item.host = &host;
+  item.OpenProtoFile("a.proto", "Protol/a.proto", to_java::Java::kOutput);
+  std::string console(out.Captured());
+  out.Clear();
+  out.Capture(false);
+  return console;
+}
+
+TEST(Job, MemoryThatRunsOutFailsThatFileInTheFormOfItsStep) {
+  struct Case {
+    StarvedHost::Step step;
+    std::string console;
+  };
+  const Case cases[] = {
+      {StarvedHost::Step::Load, "Error parsing .proto file: <input>: out of memory\n\n"},
+      {StarvedHost::Step::Write, "  Field: id:int32 \n失败 配置文件./Protocal_java/a.java err=out of memory \n"},
+  };
+  for (const Case& c : cases) {
+    StarvedHost host;
+    host.inner.inputs["Protol/a.proto"] = "message A { int32 id = 1; }\n";
+    host.inner.dirs.insert("./Protocal_java");
+    host.starved = c.step;
+    EXPECT_EQ(RunJob(host), c.console);
+    EXPECT_TRUE(host.inner.files.empty());
+    // The next job has all it needs again.
+    host.starved = StarvedHost::Step::None;
+    EXPECT_EQ(RunJob(host), "  Field: id:int32 \n配置文件已生成 ./Protocal_java/a.java\n");
+    EXPECT_EQ(host.inner.files.size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace pipeline
