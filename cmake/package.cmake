@@ -18,8 +18,30 @@ set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends: worked out from the programs by dpkg-shlibdeps (package dpkg-dev).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(NOT CMAKE_CROSSCOMPILING)
+  # Depends: worked out from the programs by dpkg-shlibdeps (package dpkg-dev).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  # A cross build (cmake/aarch64-linux-gnu.cmake): the package is for the
+  # target's architecture, and dpkg-shlibdeps knows only this machine's own
+  # libraries. The programs need the C library alone, and the shlibs file of
+  # the cross C library says which version, as the target's own would.
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(deb_arch arm64)
+  else()
+    set(deb_arch ${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_arch})
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-Linux-${deb_arch}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
+  set(cross_shlibs /var/lib/dpkg/info/libc6-${deb_arch}-cross.shlibs)
+  if(EXISTS ${cross_shlibs})
+    file(STRINGS ${cross_shlibs} libc_line REGEX "^libc 6 ")
+    if(libc_line MATCHES "\\(>= ([0-9.]+)\\)")
+      set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${CMAKE_MATCH_1})")
+    endif()
+  endif()
+endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -81,7 +81,12 @@ std::string DirOf(const std::string& path) {
 // (platform::InstanceId) and the process on it. The writer holds a lock on the
 // file while it writes.
 const std::string& TempPrefix() {
-  static const std::string prefix = "." + std::string(platform::ProgramName()) + "-";
+  static const std::string prefix = [] {
+    std::string p = ".";  // built in steps: GCC 12 -O2 warns falsely (-Wrestrict) on "." + text
+    p += platform::ProgramName();
+    p += '-';
+    return p;
+  }();
   return prefix;
 }
 

@@ -64,6 +64,16 @@ std::vector<Fault> Faults(const std::string& out) {
   };
 }
 
+// True when the trace shows an unnamed file opened.
+bool MadeAnUnnamedFile(const std::string& trace) {
+  constexpr std::string_view kOpened = "O_TMPFILE, 0644) = ";
+  for (std::size_t at = trace.find(kOpened); at != std::string::npos; at = trace.find(kOpened, at + 1)) {
+    const std::size_t result = at + kOpened.size();
+    if (result < trace.size() && trace[result] >= '0' && trace[result] <= '9') return true;
+  }
+  return false;
+}
+
 class SaveFallback : public testing::TestWithParam<int> {};
 
 TEST_P(SaveFallback, GivesTheSameFilesAndConsole) {
@@ -78,24 +88,34 @@ TEST_P(SaveFallback, GivesTheSameFilesAndConsole) {
     const fs::path work = scratch.path() / "work";
     WriteSchemas(clean);
     WriteSchemas(work);
-    const e2e::RunResult expected = e2e::RunIn(clean, binary);
-
     const fs::path log = scratch.path() / "trace";
     const fs::path console = scratch.path() / "console";
-    std::vector<std::string> args = {"-f", "-o", log.string(), "-e", "trace=openat,linkat,rename,writev"};
-    args.insert(args.end(), fault.inject.begin(), fault.inject.end());
-    args.insert(args.end(), {"--", binary});
-    EXPECT_EQ(Strace(strace, work, args, console), expected.status);
+    const std::vector<std::string> traced = {"-f", "-o", log.string(), "-e", "trace=openat,linkat,rename,writev"};
 
-    const std::string trace = e2e::ReadFile(log);
-    if (trace.find("O_TMPFILE") == std::string::npos) {
+    // Without the fault first: the files, the console, and whether unnamed
+    // files are made here at all.
+    std::vector<std::string> args = traced;
+    args.insert(args.end(), {"--", binary});
+    const int status = Strace(strace, clean, args, console);
+    const std::string expected = e2e::ReadFile(console);
+    const std::string clean_trace = e2e::ReadFile(log);
+    if (clean_trace.find("O_TMPFILE") == std::string::npos) {
       GTEST_SKIP() << "this build saves without unnamed files, so there is nothing to fall back from";
     }
+    if (!MadeAnUnnamedFile(clean_trace)) {
+      GTEST_SKIP() << "this file system refuses unnamed files itself, so every run here falls back";
+    }
+
+    args = traced;
+    args.insert(args.end(), fault.inject.begin(), fault.inject.end());
+    args.insert(args.end(), {"--", binary});
+    EXPECT_EQ(Strace(strace, work, args, console), status);
+    const std::string trace = e2e::ReadFile(log);
     EXPECT_NE(trace.find("(INJECTED)"), std::string::npos) << fault.name << ": the fault was never met";
     if (!fault.taken.empty()) {
       EXPECT_NE(trace.find(fault.taken), std::string::npos) << fault.name << ": no " << fault.taken << " in\n" << trace;
     }
-    EXPECT_EQ(e2e::ReadFile(console), expected.out);
+    EXPECT_EQ(e2e::ReadFile(console), expected);
     EXPECT_TRUE(ReadTree(work / t.out) == ReadTree(clean / t.out))
         << fault.name << ": the files differ from those of a run without faults, or a temporary file was left";
   }

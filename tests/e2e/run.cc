@@ -92,7 +92,7 @@ Started Start(const fs::path& cwd, const std::string& binary, const std::string&
     dup2(err, 2);
     umask(022);
     if (in_child) in_child();
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   return s;
