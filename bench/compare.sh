@@ -6,6 +6,9 @@
 #       RUNS timed runs per command (default 10, after 2 warm-ups); the dense
 #       workload, several seconds a run, gets DENSE_RUNS (default 3, after 1).
 #       WORKLOADS: those to run, of the four below (default all).
+#   BASELINE=DIR bench/compare.sh ...
+#       Also times the programs in DIR, a build of an earlier version, in the
+#       same run (rows tarnel-base, fenrik-base, quorvi-base).
 #
 # Workloads, each a ./Protol under bench/work/ (made once, then reused):
 #   corpus     every .proto of ../shared/corpus, names made unique
@@ -99,6 +102,13 @@ for w in "${workloads[@]}"; do
     -n fenrik --prepare "rm -rf '$dir/Protocal_go'" "'$bin/fenrik'"
     -n quorvi --prepare "rm -rf '$dir/Protocal'" "'$bin/quorvi'"
   )
+  if [ -n "${BASELINE:-}" ]; then
+    cmds+=(
+      -n tarnel-base --prepare "rm -rf '$dir/Protocal_java'" "'$BASELINE/tarnel'"
+      -n fenrik-base --prepare "rm -rf '$dir/Protocal_go'" "'$BASELINE/fenrik'"
+      -n quorvi-base --prepare "rm -rf '$dir/Protocal'" "'$BASELINE/quorvi'"
+    )
+  fi
   $with_protoc && cmds+=(-n protoc --prepare true "protoc -IProtol -o /dev/null $files")
   cmds+=(-n cp --prepare "rm -rf '$dir/copy' '$dir/copy.proto'" "${copy[*]}")
   (cd "$dir" && hyperfine -N --style basic --warmup "$warmup" --runs "$n" --export-json "$work/$w.json" \
@@ -109,6 +119,10 @@ for w in "${workloads[@]}"; do
   for p in tarnel fenrik quorvi; do
     kb=$(cd "$dir" && /usr/bin/time -f %M "$bin/$p" 2>&1 >/dev/null | tail -n 1)
     echo "$p $kb" >>"$work/$w.memory"
+    if [ -n "${BASELINE:-}" ]; then
+      kb=$(cd "$dir" && /usr/bin/time -f %M "$BASELINE/$p" 2>&1 >/dev/null | tail -n 1)
+      echo "$p-base $kb" >>"$work/$w.memory"
+    fi
   done
   if $with_protoc; then
     kb=$(cd "$dir" && /usr/bin/time -f %M protoc -IProtol -o /dev/null Protol/*.proto 2>&1 | tail -n 1)

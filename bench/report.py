@@ -3,7 +3,8 @@
 
   report.py WORK_DIR WORKLOAD...
 
-Per workload and command: the median time, its ratio to cp of the same files
+Per workload and command (programs of an earlier build, when compare.sh was
+given BASELINE, end in "-base"): the median time, its ratio to cp of the same files
 and to protoc (lower is better; "-" where protoc did not run), the peak
 resident memory and its ratio to the workload's largest schema file, and
 whether each program meets its targets:
@@ -62,7 +63,7 @@ def verdict(w, vs_cp, vs_protoc, vs_schema):
 
 def main():
     work, workloads = sys.argv[1], sys.argv[2:]
-    row = "%-10s %-7s %10s %8s %10s %9s %10s  %s"
+    row = "%-10s %-11s %10s %8s %10s %9s %10s  %s"
     print()
     print(row % ("workload", "command", "median s", "vs cp", "vs protoc", "peak MB", "vs schema", "targets"))
     failed = False

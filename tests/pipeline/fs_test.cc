@@ -139,7 +139,9 @@ TEST_F(FsTest, FirstSaveIntoAFolderRemovesOnlyTemporaryFilesThatNobodyCanStillWr
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
-  const std::string me = "." + std::string(platform::ProgramName()) + "-";
+  std::string me = ".";  // built in steps: GCC 12 -O2 warns falsely (-Wrestrict) on "." + text
+  me += platform::ProgramName();
+  me += '-';
   const std::string here = me + platform::InstanceId() + "-";
   const std::string elsewhere = me + (platform::InstanceId() == "0badf00d" ? "0badf00e" : "0badf00d") + "-";
   const std::string dead = std::to_string(ended);
