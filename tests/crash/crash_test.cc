@@ -42,14 +42,8 @@ std::vector<Target> Targets() {
           {"quorvi", e2e::ProgramNamed("quorvi").binary, "Protocal"}};
 }
 
-using Tree = std::map<std::string, std::string>;  // entry name -> content
-
-Tree ReadTree(const fs::path& dir) {
-  Tree tree;
-  if (!fs::is_directory(dir)) return tree;
-  for (const auto& e : fs::directory_iterator(dir)) tree[e.path().filename().string()] = ReadFile(e.path());
-  return tree;
-}
+using e2e::ReadTree;
+using e2e::Tree;
 
 // Schema `i`, with `messages` messages; `older` gives a different text for
 // each of them, as an earlier version of the schema would.

@@ -22,14 +22,7 @@ struct Target {
 };
 const Target kTargets[] = {{"tarnel", "Protocal_java"}, {"fenrik", "Protocal_go"}, {"quorvi", "Protocal"}};
 
-using Tree = std::map<std::string, std::string>;  // entry name -> content
-
-Tree ReadTree(const fs::path& dir) {
-  Tree tree;
-  if (!fs::is_directory(dir)) return tree;
-  for (const auto& e : fs::directory_iterator(dir)) tree[e.path().filename().string()] = e2e::ReadFile(e.path());
-  return tree;
-}
+using e2e::ReadTree;
 
 void WriteSchemas(const fs::path& work) {
   for (int i = 0; i < 3; ++i) {

@@ -177,6 +177,13 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
+Tree ReadTree(const fs::path& dir) {
+  Tree tree;
+  if (!fs::is_directory(dir)) return tree;
+  for (const auto& e : fs::directory_iterator(dir)) tree[e.path().filename().string()] = ReadFile(e.path());
+  return tree;
+}
+
 void WriteFile(const fs::path& p, const std::string& content) {
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);

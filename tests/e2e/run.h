@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ bool CopySorted(const std::filesystem::path& from, const std::filesystem::path& 
 std::vector<std::string> ListOrder(const std::filesystem::path& dir);
 
 std::string ReadFile(const std::filesystem::path& p);
+// The files of a folder (not below it), by entry name; empty when it is missing.
+using Tree = std::map<std::string, std::string>;
+Tree ReadTree(const std::filesystem::path& dir);
 void WriteFile(const std::filesystem::path& p, const std::string& content);
 
 }  // namespace e2e
