@@ -45,4 +45,10 @@ endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The licence as Debian's machine-readable copyright file, and the changelog
+# kept in CHANGELOG (in Debian's format), gzipped, beside the README.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+include(${CMAKE_SOURCE_DIR}/cmake/install_gzipped.cmake)
+protogen_install_gzipped(${CMAKE_SOURCE_DIR}/CHANGELOG ${CMAKE_INSTALL_DOCDIR} changelog)
+
 include(CPack)

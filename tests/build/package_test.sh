@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package, made by CPack from this build tree, holds the three
 # programs in /usr/bin and their gzipped manual pages in /usr/share/man/man1,
-# declares what it depends on, and its programs, unpacked into a scratch
-# folder, write on the examples exactly what the built programs write.
+# declares what it depends on, carries the licence and the changelog kept in
+# the repository, passes lintian without an error or a warning (when lintian
+# is installed), and its programs, unpacked into a scratch folder, write on
+# the examples exactly what the built programs write.
 # Usage: package_test.sh <build folder> <source folder>
 set -euo pipefail
 build=$1 source=$2
@@ -45,9 +47,26 @@ for program in tarnel fenrik quorvi; do
     bad "no /usr/share/man/man1/$program.1.gz"
   fi
 done
+doc=$root/usr/share/doc/protogen
+cmp -s "$doc/copyright" "$source/cmake/debian/copyright" || bad "no doc/protogen/copyright as in cmake/debian/copyright"
+if [ -f "$doc/changelog.gz" ]; then
+  cmp -s <(gzip -dc "$doc/changelog.gz") "$source/CHANGELOG" || bad "changelog.gz is not CHANGELOG"
+  top=$(sed -n '1s/^protogen (\([^)]*\)) .*/\1/p' "$source/CHANGELOG")
+  [ "$top" = "$(field Version)" ] || bad "CHANGELOG's latest entry is '$top', the package $(field Version)"
+else
+  bad "no /usr/share/doc/protogen/changelog.gz"
+fi
 unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/man/man1/' \
   -e '^./usr/share/doc/protogen/' || true)
 [ -z "$unexpected" ] || bad "files outside bin, man and doc:"$'\n'"$unexpected"
+
+if command -v lintian >/dev/null; then
+  # Errors and warnings fail (exit status 2); informational tags do not.
+  lintian --no-cfg --fail-on error,warning "$deb" >"$scratch/lintian.txt" 2>&1 ||
+    bad "lintian:"$'\n'"$(grep -v '^running with root privileges' "$scratch/lintian.txt")"
+else
+  echo "skipped: lintian not found (apt-get install -y lintian)"
+fi
 
 # The unpacked programs and the built ones, on the examples: same files, same console.
 for program in tarnel fenrik quorvi; do

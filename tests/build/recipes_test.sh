@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The recipes of the README's "Use in a build", taken from the README as they
 # stand there and run: go generate + go build, npm run build (offline, with
-# the TypeScript of tests/node_modules), a CMake project, the shell loop.
-# Each also fails its build when a schema is broken.
+# the TypeScript of tests/node_modules), Maven and Gradle offline with
+# Debian's packages, a CMake project, the shell loop. Each also fails its
+# build when a schema is broken.
 # Usage: recipes_test.sh <source folder> <folder of the built programs>
 set -euo pipefail
 source=$1 bin_dir=$2
@@ -14,15 +15,10 @@ bad() { echo "FAIL: $*"; fail=1; }
 skip() { echo "skipped: $*"; }
 broken() { printf 'syntax = "proto3";\nmessage Broken {\n' >"$1/Protol/broken.proto"; }
 
-# Each fenced block after a "<!-- recipe: path -->" line, written to that path.
 recipes=$scratch/r
-awk -v dir="$recipes" '
-  /^<!-- recipe: .* -->$/ { path = $3; next }
-  path != "" && /^```/ { if (inside) { inside = 0; path = "" } else { inside = 1; out = dir "/" path;
-                         system("mkdir -p \"$(dirname \"" out "\")\""); printf "" > out } next }
-  inside { print >> out }
-' "$source/README.md"
-for f in game/config/gen.go client/package.json client/tsconfig.json server/CMakeLists.txt generate-all.sh; do
+"$(dirname "$0")/readme_recipes.sh" "$source/README.md" "$recipes"
+for f in game/config/gen.go client/package.json client/tsconfig.json config/pom.xml config/build.gradle \
+         config/settings.gradle server/CMakeLists.txt generate-all.sh; do
   [ -s "$recipes/$f" ] || bad "README has no recipe $f"
 done
 [ $fail -eq 0 ] || exit 1
@@ -59,6 +55,46 @@ if command -v npm >/dev/null && [ -d "$source/tests/node_modules/typescript" ]; 
   (cd "$client" && npm run build --offline --no-update-notifier) >/dev/null 2>&1 && bad "npm run build passes a broken schema"
 else
   skip "npm or tests/node_modules missing (apt-get install -y nodejs npm; cd tests && npm ci)"
+fi
+
+# Maven from Debian's repository of plugins, which needs no network.
+maven_repo=/usr/share/maven-repo
+if command -v mvn >/dev/null && [ -d "$maven_repo/org/codehaus/mojo/exec-maven-plugin/3.1.0" ]; then
+  ran=1
+  module=$scratch/maven
+  mkdir -p "$module/Protol"
+  cp "$recipes/config/pom.xml" "$module/"
+  cp "$schema" "$module/Protol/"
+  mvn=(mvn -o -B -Dmaven.repo.local="$maven_repo" compile)
+  (cd "$module" && "${mvn[@]}") >"$scratch/maven.log" 2>&1 || bad "maven recipe:"$'\n'"$(cat "$scratch/maven.log")"
+  [ -f "$module/target/classes/items/Item.class" ] || bad "mvn compile compiled no items/Item.class"
+  broken "$module"
+  (cd "$module" && "${mvn[@]}") >"$scratch/maven.log" 2>&1 && bad "mvn compile passes a broken schema"
+  grep -qF 'exec-maven-plugin:3.1.0:exec (tarnel)' "$scratch/maven.log" && grep -qF '(Exit value: 1)' "$scratch/maven.log" ||
+    bad "mvn compile did not stop at tarnel's exit status 1:"$'\n'"$(cat "$scratch/maven.log")"
+else
+  skip "mvn or exec-maven-plugin 3.1.0 not found (apt-get install -y maven libexec-maven-plugin-java" \
+       "libmaven-compiler-plugin-java libmaven-resources-plugin-java junit5)"
+fi
+
+if command -v gradle >/dev/null; then
+  ran=1
+  module=$scratch/gradle
+  mkdir -p "$module/Protol"
+  cp "$recipes/config/build.gradle" "$recipes/config/settings.gradle" "$module/"
+  cp "$schema" "$module/Protol/"
+  gradle=(gradle --offline --no-daemon --console=plain --gradle-user-home "$scratch/gradle-home" compileJava)
+  (cd "$module" && "${gradle[@]}") >"$scratch/gradle.log" 2>&1 || bad "gradle recipe:"$'\n'"$(cat "$scratch/gradle.log")"
+  [ -f "$module/build/classes/java/main/items/Item.class" ] || bad "gradle compileJava compiled no items/Item.class"
+  (cd "$module" && "${gradle[@]}") >"$scratch/gradle.log" 2>&1 || bad "gradle, a second time:"$'\n'"$(cat "$scratch/gradle.log")"
+  grep -qE '^(> Task )?:tarnel UP-TO-DATE$' "$scratch/gradle.log" ||
+    bad "the second gradle build ran tarnel again:"$'\n'"$(cat "$scratch/gradle.log")"
+  broken "$module"
+  (cd "$module" && "${gradle[@]}") >"$scratch/gradle.log" 2>&1 && bad "gradle compileJava passes a broken schema"
+  grep -qF "Execution failed for task ':tarnel'" "$scratch/gradle.log" ||
+    bad "gradle did not stop at tarnel:"$'\n'"$(cat "$scratch/gradle.log")"
+else
+  skip "gradle not found (apt-get install -y gradle)"
 fi
 
 ran=1

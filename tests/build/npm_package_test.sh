@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The npm package of quorvi, packed from this build tree (target npm_package)
+# and installed offline into a scratch project by the README's own line:
+# its package.json carries what npm and a user need; npx quorvi and the
+# README's npm recipe (npm run build) write exactly what the built quorvi
+# writes, npx prints the same console, and both fail on a broken schema.
+# The launcher passes a program's output, exit status and signal through,
+# and on a platform the package holds no build for exits 1 with one line.
+# Usage: npm_package_test.sh <build folder> <source folder>
+set -euo pipefail
+build=$1 source=$2
+for tool in node npm; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool not found (apt-get install -y nodejs npm)"; exit 77; }
+done
+[ -d "$source/tests/node_modules/typescript" ] || { echo "SKIP: no TypeScript (cd tests && npm ci)"; exit 77; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+broken() { printf 'syntax = "proto3";\nmessage Broken {\n' >"$1/Protol/broken.proto"; }
+# Offline, with a cache of its own: nothing comes from the registry or from
+# this user's cache.
+export npm_config_offline=true npm_config_cache=$scratch/npm-cache npm_config_audit=false \
+       npm_config_fund=false npm_config_update_notifier=false
+# A quorvi on PATH that must never be the one run: npm's own comes first.
+mkdir -p "$scratch/path"
+printf '#!/bin/sh\necho "quorvi from PATH ran" >&2\nexit 9\n' >"$scratch/path/quorvi"
+chmod +x "$scratch/path/quorvi"
+export PATH="$scratch/path:$PATH"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+cmake --build "$build" --target npm_package >"$scratch/pack.log" 2>&1 ||
+  { cat "$scratch/pack.log"; echo "FAIL: the npm_package target"; exit 1; }
+tarball=$build/quorvi-$version.tgz
+[ -f "$tarball" ] || { cat "$scratch/pack.log"; echo "FAIL: no $tarball"; exit 1; }
+mkdir -p "$scratch/protogen/build/npm"
+cp "$tarball" "$scratch/protogen/build/npm/"
+
+recipes=$scratch/r
+"$(dirname "$0")/readme_recipes.sh" "$source/README.md" "$recipes"
+for f in npm-install.sh client/package.json client/tsconfig.json; do
+  [ -s "$recipes/$f" ] || { echo "FAIL: README has no recipe $f"; exit 1; }
+done
+client=$scratch/client
+mkdir -p "$client"
+cp "$recipes/client/package.json" "$recipes/client/tsconfig.json" "$client/"
+cp -r "$source/examples/Protol" "$client/"
+# The project as it stands after its own npm install: the recipe's TypeScript
+# installed and locked, as tests/ has it (the same devDependencies).
+cp -r "$source/tests/node_modules" "$source/tests/package-lock.json" "$client/"
+# The README's install line, with its clone of this repository in the scratch folder.
+sed "s|~/protogen/|$scratch/protogen/|g" "$recipes/npm-install.sh" >"$scratch/install.sh"
+(cd "$client" && bash -euo pipefail "$scratch/install.sh") >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log"; echo "FAIL: the README's npm install line"; exit 1; }
+package=$client/node_modules/quorvi
+[ -d "$package" ] || { echo "FAIL: no node_modules/quorvi"; exit 1; }
+
+# What npm reads, and what the package holds: a folder per packed platform.
+problems=$(node - "$package" "$version" <<'JS'
+const fs = require('fs'), path = require('path');
+const [dir, version] = process.argv.slice(2);
+const p = JSON.parse(fs.readFileSync(path.join(dir, 'package.json'), 'utf8'));
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+const problems = [];
+const want = (ok, what) => { if (!ok) problems.push(what); };
+want(p.name === 'quorvi', `name ${p.name}`);
+want(p.version === version, `version ${p.version}, the project's ${version}`);
+want(p.license === 'Apache-2.0', `license ${p.license}`);
+want(p.bin && p.bin.quorvi && fs.existsSync(path.join(dir, p.bin.quorvi)), 'bin.quorvi names no file');
+want(p.engines && p.engines.node, 'no engines.node');
+want(p.repository && p.repository.url, 'no repository.url');
+const builds = fs.readdirSync(dir).filter((f) => /^[a-z0-9]+-[a-z0-9]+$/.test(f)).sort();
+want(builds.length > 0, 'no platform folder');
+for (const b of builds) {
+  const program = path.join(dir, b, 'quorvi');
+  want(fs.existsSync(program) && (fs.statSync(program).mode & 0o111), `${b}/quorvi is no program`);
+}
+const [oses, cpus] = [0, 1].map((i) => [...new Set(builds.map((b) => b.split('-')[i]))].sort());
+want(same([...p.os].sort(), oses), `os ${JSON.stringify(p.os)} for the folders ${builds}`);
+want(same([...p.cpu].sort(), cpus), `cpu ${JSON.stringify(p.cpu)} for the folders ${builds}`);
+want(/quorvi/.test(fs.readFileSync(path.join(dir, 'README.md'), 'utf8')), 'no README.md about quorvi');
+want(/SPDX-License-Identifier: Apache-2\.0/.test(fs.readFileSync(path.join(dir, 'LICENSE'), 'utf8')),
+     'LICENSE names no Apache-2.0');
+console.log(problems.join('\n'));
+JS
+) || bad "reading the installed package.json failed"
+[ -z "$problems" ] || bad "the installed package:"$'\n'"$problems"
+own=$(node -p 'process.platform + "-" + process.arch')
+[ -x "$package/$own/quorvi" ] || bad "the package holds no $own build"
+arm64=$source/build/arm64-package/programs/quorvi
+[ ! -f "$arm64" ] || [ -x "$package/linux-arm64/quorvi" ] || bad "$arm64 exists, the package has no linux-arm64"
+
+# npx quorvi and the built quorvi, on the examples and with a broken schema:
+# the same files, the same console, the same exit status.
+twin=$scratch/twin
+mkdir -p "$twin"
+cp -r "$source/examples/Protol" "$twin/"
+for round in examples broken; do
+  status=0; (cd "$client" && npx quorvi >"$scratch/npx.txt" 2>"$scratch/npx.err") || status=$?
+  expected=0; (cd "$twin" && "$build/programs/quorvi" >"$scratch/built.txt") || expected=$?
+  [ $status -eq $expected ] || bad "$round: npx quorvi exits $status, quorvi $expected:"$'\n'"$(cat "$scratch/npx.err")"
+  cmp -s "$scratch/npx.txt" "$scratch/built.txt" || bad "$round: npx quorvi prints otherwise:"$'\n'"$(diff "$scratch/built.txt" "$scratch/npx.txt")"
+  [ ! -s "$scratch/npx.err" ] || bad "$round: npx quorvi wrote to standard error:"$'\n'"$(cat "$scratch/npx.err")"
+  diff -r "$twin/Protocal" "$client/Protocal" || bad "$round: npx quorvi writes other files"
+  [ $round = broken ] || { broken "$client"; broken "$twin"; }
+done
+[ $expected -eq 1 ] || bad "the built quorvi exits $expected on a broken schema"
+
+rm -rf "$client/Protocal" "$client/Protol/broken.proto"
+rm "$twin/Protol/broken.proto"
+(cd "$client" && npm run build) >"$scratch/build.log" 2>&1 || bad "npm run build:"$'\n'"$(cat "$scratch/build.log")"
+(cd "$twin" && rm -rf Protocal && "$build/programs/quorvi" >/dev/null) || bad "the built quorvi failed"
+diff -r "$twin/Protocal" "$client/Protocal" || bad "npm run build writes other files than quorvi"
+broken "$client"
+(cd "$client" && npm run build) >"$scratch/build.log" 2>&1 && bad "npm run build passes a broken schema"
+
+# The launcher with stand-ins for the program: what they print and how they
+# end passes through as it is.
+launcher=$scratch/launcher
+cp -r "$package" "$launcher"
+while IFS='|' read -r script want_status want_out want_err; do
+  printf '#!/bin/sh\n%s\n' "$script" >"$launcher/$own/quorvi"
+  # Started by node, which tells an exit status from the signal that ended it.
+  status=$(node -e '
+    const fs = require("fs"), [launcher, out, err] = process.argv.slice(1);
+    const run = require("child_process").spawnSync(process.execPath, [launcher], {stdio: ["ignore", "pipe", "pipe"]});
+    fs.writeFileSync(out, run.stdout);
+    fs.writeFileSync(err, run.stderr);
+    console.log(run.signal || run.status);' "$launcher/bin/quorvi.js" "$scratch/out" "$scratch/err")
+  [ "$status" = "$want_status" ] || bad "launcher on '$script': ended by $status, not $want_status"
+  cmp -s "$scratch/out" <(printf "$want_out") || bad "launcher on '$script': stdout '$(cat "$scratch/out")'"
+  cmp -s "$scratch/err" <(printf "$want_err") || bad "launcher on '$script': stderr '$(cat "$scratch/err")'"
+done <<'CASES'
+printf 'a\n\nb'; echo e >&2; exit 3|3|a\n\nb|e\n
+exit 0|0||
+kill -TERM $$|SIGTERM||
+kill -PIPE $$|141||
+CASES
+
+# On a platform the package holds no build for: exit status 1, nothing on
+# standard output, one line on standard error that names the platform and
+# how to build from source.
+for fake in "freebsd x64" "linux ppc64"; do
+  read -r os cpu <<<"$fake"
+  printf "Object.defineProperty(process, 'platform', {value: '%s'});\nObject.defineProperty(process, 'arch', {value: '%s'});\n" \
+    "$os" "$cpu" >"$scratch/fake.js"
+  status=0; node -r "$scratch/fake.js" "$package/bin/quorvi.js" >"$scratch/out" 2>"$scratch/err" || status=$?
+  [ $status -eq 1 ] || bad "on $os-$cpu the launcher exits $status"
+  [ ! -s "$scratch/out" ] || bad "on $os-$cpu the launcher prints on standard output"
+  [ "$(wc -l <"$scratch/err")" -eq 1 ] && grep -qF "$os-$cpu" "$scratch/err" && grep -qF "cmake --build" "$scratch/err" ||
+    bad "on $os-$cpu the launcher says:"$'\n'"$(cat "$scratch/err")"
+done
+exit $fail
