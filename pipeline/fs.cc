@@ -134,10 +134,10 @@ bool ParseTempName(std::string_view name, TempName& out) {
 // only taken for a leftover once nobody has written to it for this long.
 constexpr long kStaleAfterSeconds = 3600;
 
-// True when the temporary file `name` in the folder `dir` is certainly not
-// being written any more: nobody holds a lock on it, and its writer is a
+// Removes the temporary file `name` in the folder `dir` when it is certainly
+// not being written any more: nobody holds a lock on it, and its writer is a
 // process of this system that has ended, or it has not changed for a long
-// time. It is then removed.
+// time.
 void RemoveIfAbandoned(int dir, const char* name, const TempName& temp) {
   const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
