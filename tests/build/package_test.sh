@@ -6,8 +6,12 @@
 # is installed), and its programs, unpacked into a scratch folder, write on
 # the examples exactly what the built programs write.
 # Usage: package_test.sh <build folder> <source folder>
+# For a cross build: ARCH=<Debian architecture> RUNNER="<emulator command>"
+# package_test.sh ..., the programs then run through the emulator.
 set -euo pipefail
 build=$1 source=$2
+arch=${ARCH:-$(dpkg --print-architecture)}
+read -r -a runner <<<"${RUNNER:-}"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool not found (apt-get install -y dpkg-dev)"; exit 77; }
 done
@@ -25,7 +29,7 @@ deb=${debs[0]}
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = protogen ] || bad "Package: $(field Package)"
 [[ "$(field Version)" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || bad "Version: $(field Version)"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || bad "Architecture: $(field Architecture)"
+[ "$(field Architecture)" = "$arch" ] || bad "Architecture: $(field Architecture), not $arch"
 [[ "$(field Maintainer)" =~ ^.+\ \<.+@.+\>$ ]] || bad "Maintainer: $(field Maintainer)"
 [[ "$(field Depends)" == *libc6* ]] || bad "Depends not computed from the programs: '$(field Depends)'"
 description=$(field Description)
@@ -74,9 +78,9 @@ for program in tarnel fenrik quorvi; do
     mkdir -p "$scratch/$side-$program"
     cp -r "$source/examples/Protol" "$scratch/$side-$program/"
   done
-  (cd "$scratch/unpacked-$program" && "$root/usr/bin/$program" >../unpacked-$program.txt) ||
+  (cd "$scratch/unpacked-$program" && "${runner[@]}" "$root/usr/bin/$program" >../unpacked-$program.txt) ||
     bad "unpacked $program failed"
-  (cd "$scratch/built-$program" && "$build/programs/$program" >../built-$program.txt) ||
+  (cd "$scratch/built-$program" && "${runner[@]}" "$build/programs/$program" >../built-$program.txt) ||
     bad "built $program failed"
   diff -r "$scratch/built-$program" "$scratch/unpacked-$program" || bad "$program writes other files"
   diff "$scratch/built-$program.txt" "$scratch/unpacked-$program.txt" || bad "$program prints otherwise"
