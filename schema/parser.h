@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,17 +35,31 @@ class Parser {
 
  private:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
-  // The body being parsed: where its newest direct element is in the records.
+  // A body being parsed (the file's, or a container's): where its newest
+  // direct element is in the records.
   struct Body {
     std::uint32_t last = kNone;
+  };
+  // Where the comments go that stand before the next token: into a body, or
+  // nowhere (comments inside a statement are dropped). Every rule that takes
+  // a token says which; a statement's last token passes them on to the body
+  // that holds it.
+  class Sink {
+   public:
+    Sink() : body_(nullptr) {}
+    Sink(Body& body) : body_(&body) {}  // NOLINT: a body is a sink
+    Body* body() const { return body_; }
+
+   private:
+    Body* body_;
   };
 
   Record& At(std::uint32_t index) { return file_.records_[index]; }
   std::uint32_t Offset(const char* at) const {
     return static_cast<std::uint32_t>(at - file_.source_.data());
   }
-  Text InSource(std::string_view text) const {
-    return {Offset(text.data()), static_cast<std::uint32_t>(text.size())};
+  Text InSource(const char* begin, const char* end) const {
+    return {Offset(begin), static_cast<std::uint32_t>(end - begin)};
   }
   void SetName(std::uint32_t index, Text name) {
     if (name.size > Record::kMaxNameSize && !(name.offset & Text::kRebuilt)) {
@@ -55,62 +70,73 @@ class Parser {
     r.set_name_size(std::min(name.size, Record::kMaxNameSize));  // a rebuilt text knows its size
   }
   void SetNumber(std::uint32_t index, std::int64_t number);
-  // The index of a type text among the file's types; equal texts share one.
-  std::uint32_t TypeId(Text type);
+  // A field's type as the tree keeps it: where it is in the text, found again
+  // there by its letters, or, when that would not give it back, a rebuilt text.
+  std::uint32_t TypeWord(Text type);
+  // A container's elements are the records after it, up to here. Called at
+  // its last token, before the comments after that token are filed.
   void CloseContainer(std::uint32_t index) {
     At(index).a = static_cast<std::uint32_t>(file_.records_.size());
   }
 
-  // Tokens. Comments never reach the rules: they are filed where sink_ says
-  // when Next() passes them. Peek looks at most kAhead tokens ahead and gives
-  // a copy, so nothing a rule holds can be overwritten by a later read.
-  static constexpr int kAhead = 3;
-  template <int ahead = 0>
-  Token Peek() {
-    static_assert(ahead >= 0 && ahead < kAhead);
-    while (looked_ <= ahead) Fill();
-    return look_[(head_ + ahead) & (kLook - 1)];
+  // Tokens. tok_ is the token at hand; Take passes it and reads the next,
+  // filing the comments before that one in `sink`. Peek looks one or two
+  // tokens further, which only a few rules need: the comments before those
+  // wait in ahead_ until Take reaches them, since the rule that takes them
+  // decides where they go.
+  void Take(Sink sink = {}) {
+    prev_end_ = tok_.end();
+    if (ahead_count_ > 0) return TakeAhead(sink);
+    const std::uint32_t semicolon = SemicolonLine(tok_);
+    lex_.Next(tok_);
+    if (tok_.IsComment()) [[unlikely]] TakeComments(sink, semicolon);
   }
-  Token Next() {
-    if (looked_ == 0) Fill();
-    const int h = head_;
-    if (comments_before_[h] > 0) FileComments(comments_before_[h]);
-    head_ = (h + 1) & (kLook - 1);
-    --looked_;
-    const Token& t = look_[h];
-    last_end_ = t.text.data() + t.text.size();
-    after_semicolon_ = t.Is(';');
-    previous_end_line_ = t.end_line;
-    return t;
+  // Reads the first token; the comments before it go to `sink`.
+  void Start(Sink sink) {
+    lex_.Next(tok_);
+    if (tok_.IsComment()) TakeComments(sink, 0);
   }
-  void Fill();
-  void FileComments(std::uint32_t count);
-  void AddComment(Body& out, const Token& comment);
+  const Token& Peek(int k);
+  void TakeAhead(Sink sink);
+  // tok_ is a comment: files it and the comments after it in `sink` up to
+  // the next significant token, which it reads into tok_.
+  void TakeComments(Sink sink, std::uint32_t semicolon);
+  // A comment on the line of a ";", first after it, belongs to the
+  // statement that the ";" ends and is dropped.
+  static std::uint32_t SemicolonLine(const Token& t) { return t.Is(';') ? t.line : 0; }
+  static bool IsTrailing(const Token& comment, std::uint32_t semicolon) {
+    return semicolon != 0 && semicolon == comment.line;
+  }
+  // Files a comment in `out`; `breaks` are the line feeds of a block comment.
+  void AddComment(Body& out, const Token& comment, std::span<const char* const> breaks);
   // Appends a line to the comment lines of the newest run.
   void AddLine(Record& run, std::string_view line);
   [[noreturn]] void Fail(const Token& at, std::string_view expected);
-  Token Expect(char symbol, std::string_view expected) {
-    const Token t = Peek();
-    if (!t.Is(symbol)) Fail(t, expected);
-    return Next();
+  void Expect(char symbol, std::string_view expected, Sink sink = {}) {
+    if (!tok_.Is(symbol)) Fail(tok_, expected);
+    Take(sink);
   }
-  Token ExpectIdent(std::string_view expected) {
-    const Token t = Peek();
-    if (t.kind != Tok::Ident) Fail(t, expected);
-    return Next();
+  // Takes a name and gives its text.
+  Text TakeIdent(std::string_view expected, Sink sink = {}) {
+    if (tok_.kind != Tok::Ident) Fail(tok_, expected);
+    const Text name = InSource(tok_.text, tok_.end());
+    Take(sink);
+    return name;
   }
   bool Accept(char symbol) {
-    if (!Peek().Is(symbol)) return false;
-    Next();
+    if (!tok_.Is(symbol)) return false;
+    Take();
     return true;
   }
 
-  // Statements. Begin consumes a statement's first token (stored in
-  // `first` when given), appends the statement's record as the newest
-  // element of `out`, with its position and its leading comment, and returns
-  // its index. The rule then fills the record in; a container's elements
-  // follow it in the records, up to CloseContainer.
-  std::uint32_t Begin(Body& out, Kind kind, Token* first = nullptr);
+  // Statements. Begin appends the record of the statement that starts at the
+  // token at hand as the newest element of `out`, with its position and its
+  // leading comment, and returns its index; the rule then takes its tokens
+  // and fills the record in. A container's elements follow it in the
+  // records, up to CloseContainer. Each rule takes its statement's last
+  // token with `out` as the sink.
+  std::uint32_t Begin(Body& out, Kind kind);
+  // Counts a nesting level, refused beyond kMaxDepth with an error at `at`.
   struct Nest {
     Nest(Parser& p, const Token& at);
     ~Nest() { --parser.depth_; }
@@ -123,16 +149,17 @@ class Parser {
   void ParseOption(Body& out);
   void ParseMessage(Body& out);
   void ParseExtend(Body& out);
-  // The elements of a body up to and including its closing "}". Empty
-  // statements are skipped; `element` parses one element at the current
-  // token, or returns false when none can start there (a syntax error
-  // expecting `expected`).
+  // The elements of the body of the container `node` up to and including
+  // its closing "}", which is taken with `out` as the sink. Empty statements
+  // are skipped; `element` parses one element at the token at hand, or
+  // returns false when none can start there (a syntax error expecting
+  // `expected`).
   template <class Element>
-  void ParseBlock(Body& body, std::string_view expected, Element element);
-  void ParseMessageBody(Body& body);
+  void ParseBlock(std::uint32_t node, Body& body, Body& out, std::string_view expected, Element element);
+  void ParseMessageBody(std::uint32_t node, Body& body, Body& out);
   bool ParseMessageElement(Body& out);
   void ParseField(Body& out);
-  void ParseGroupRest(std::uint32_t node, const Token& keyword);
+  void ParseGroupRest(std::uint32_t node, Body& out);
   void ParseMapField(Body& out);
   void ParseOneof(Body& out);
   void ParseEnum(Body& out);
@@ -142,21 +169,24 @@ class Parser {
   void ParseRanges(std::uint32_t node, bool names);
   void ParseService(Body& out);
   void ParseRpc(Body& out);
-  bool IsFieldAhead();
-  bool IsVisibility();
+  bool IsFieldAhead() { return Peek(1).kind == Tok::Ident && Peek(2).Is('='); }
+  bool IsVisibility() {
+    return (tok_.Is(Word::Export) || tok_.Is(Word::Local)) &&
+           (Peek(1).Is(Word::Message) || Peek(1).Is(Word::Enum));
+  }
 
   // Names, values and numbers.
   // The tokens of a name, joined without what lies between them. Finish gives
   // a view into the source when they are contiguous, otherwise a kept copy.
   struct Pieces {
-    void Add(std::string_view token) {
-      if (!joined && token.data() == end) {
-        end += token.size();
+    void Add(const Token& token) {
+      if (!joined && token.text == end) {
+        end += token.size;
       } else if (!joined && begin == nullptr) {
-        begin = token.data();
-        end = begin + token.size();
+        begin = token.text;
+        end = token.end();
       } else {
-        Join(token);
+        Join(token.view());
       }
     }
     void Join(std::string_view token);
@@ -165,12 +195,29 @@ class Parser {
     bool joined = false;
     std::string text;
   };
+  // Adds the token at hand to `pieces` and takes it: any token, a name, or
+  // the symbol `symbol`.
+  void TakeInto(Pieces& pieces, Sink sink = {}) {
+    pieces.Add(tok_);
+    Take(sink);
+  }
+  void TakeIdentInto(Pieces& pieces, std::string_view expected, Sink sink = {}) {
+    if (tok_.kind != Tok::Ident) Fail(tok_, expected);
+    TakeInto(pieces, sink);
+  }
+  void ExpectInto(Pieces& pieces, char symbol, std::string_view expected) {
+    if (!tok_.Is(symbol)) Fail(tok_, expected);
+    TakeInto(pieces);
+  }
   Text Finish(Pieces& pieces);
   Text Keep(std::string text);  // stored once among the file's rebuilt texts
   Text KeepView(std::string_view text);  // a view of the source kept among them
-  Text ParseDottedName(Token first, std::string_view expected);
-  void AddTypeName(Pieces& out, const Token* first, std::string_view expected);
-  Text ParseTypeName(std::string_view expected);
+  // Names joined by dots: the first must be there (a syntax error expecting
+  // `first` otherwise), each after a dot too (expecting `rest`).
+  Text ParseDottedName(std::string_view first, std::string_view rest);
+  // A type name, with or without a leading dot: a syntax error expecting
+  // `expected` when it does not start with a name (after that dot).
+  void AddTypeName(Pieces& out, std::string_view expected, Sink sink = {});
   Text ParseOptionName();
   // Options in brackets after a field or an enum value; kept as elements of
   // the record `owner` unless it is kNone.
@@ -182,31 +229,31 @@ class Parser {
   Text ParseStringValue(std::string_view expected);
   std::int64_t ParseInteger(bool allow_minus, std::string_view expected);
 
-  // The source text from the start of `first` to the end of the last token read.
-  Text SpanFrom(const Token& first) const {
-    return {Offset(first.text.data()), static_cast<std::uint32_t>(last_end_ - first.text.data())};
-  }
+  // The source text from `from` to the end of the last token taken.
+  Text SpanFrom(const char* from) const { return InSource(from, prev_end_); }
 
   File& file_;
   Lexer lex_;
-  // Lookahead: a ring of significant tokens, each with the number of comments
-  // read before it; those wait in comments_ and are filed when it is taken.
-  static constexpr int kLook = 16;
-  Token look_[kLook];
-  std::uint32_t comments_before_[kLook] = {};
-  int head_ = 0;
-  int looked_ = 0;
-  std::vector<Token> comments_;  // waiting comments from comments_head_ on
-  std::size_t comments_head_ = 0;
-  const char* last_end_ = nullptr;       // end of the last significant token taken
-  bool after_semicolon_ = false;         // the last token passed is a ";"
-  std::uint32_t previous_end_line_ = 0;  // last line of the last token passed
-  Body* sink_ = nullptr;                 // where comments passed now go; null drops them
+  Token tok_;                 // the token at hand
+  Token ahead_[2];                 // the tokens after it that Peek has read
+  std::uint32_t waiting_[2] = {};  // comments in pending_ before each of them
+  int ahead_count_ = 0;
+  // Comments read by Peek, not yet filed, and the line feeds of those that
+  // are block comments.
+  struct Pending {
+    Token comment;
+    std::uint32_t first_break = 0;
+    std::uint32_t breaks = 0;
+  };
+  std::vector<Pending> pending_;
+  std::size_t pending_head_ = 0;
+  std::vector<const char*> pending_breaks_;
+  const char* prev_end_ = nullptr;    // end of the last token taken
+  std::uint32_t semicolon_line_ = 0;  // the last token taken is a ";" on this line (0: it is not)
   int depth_ = 0;
   std::uint32_t run_line_ = 0;       // first line of the newest comment run
   std::uint32_t run_last_line_ = 0;  // last line of the newest comment run
-  std::unordered_map<std::string_view, std::uint32_t> kept_;      // rebuilt texts, by text
-  std::unordered_map<std::string_view, std::uint32_t> type_ids_;  // type texts, by text
+  std::unordered_map<std::string_view, std::uint32_t> kept_;  // rebuilt texts, by text
 };
 
 }  // namespace schema

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "schema/chars.h"
 #include "schema/storage.h"
 
 namespace schema {
@@ -66,9 +67,12 @@ struct Text {
 //   Option, Import                         type, as a Text
 //   Comment                                first line  lines
 //
-// A type in one word is its index in the file's type texts; `end` is the
-// index just past the container's last element. A number that does not fit
-// 32 bits is kept in the file's number list, and `b` holds its index there.
+// A type in one word is a Text's offset: a rebuilt text, which knows its
+// size, or the start of a field's type in the schema text, which runs up to
+// the first byte that cannot stand in a type name (the parser keeps a type
+// for which that would not hold as a rebuilt view). `end` is the index just
+// past the container's last element. A number that does not fit 32 bits is
+// kept in the file's number list, and `b` holds its index there.
 // A comment run has no name: `name` holds the offset of its last comment, and
 // `a`, `b` where its lines are in the file's comment lines.
 struct Record {
@@ -223,6 +227,15 @@ class File {
     return {source_.data() + text.offset, text.size};
   }
 
+  // A type kept in one word (see Record).
+  std::string_view TypeAt(std::uint32_t word) const {
+    if (word & Text::kRebuilt) return rebuilt_[word & ~Text::kRebuilt];
+    const char* begin = source_.data() + word;
+    const char* end = begin;
+    while (IsTypePart(*end)) ++end;
+    return {begin, static_cast<std::size_t>(end - begin)};
+  }
+
   // Line, column and last line of the token that starts at `offset`.
   struct Position {
     std::uint32_t offset, line, column, end_line;
@@ -237,7 +250,6 @@ class File {
 
   Source source_;
   Array<Record> records_;                  // every element, in visit order
-  std::vector<std::string_view> types_;    // type texts, by index
   std::vector<std::string_view> lines_;    // comment lines of all runs
   std::vector<std::int64_t> numbers_;      // numbers that do not fit 32 bits
   std::vector<std::string_view> rebuilt_;  // views of the rebuilt texts
@@ -256,9 +268,9 @@ inline std::string_view Node::type() const {
   switch (record_->kind()) {
     case Kind::Field:
     case Kind::MapField:
-      return file_->types_[record_->a];
+      return file_->TypeAt(record_->a);
     case Kind::Rpc:
-      return file_->types_[record_->b];
+      return file_->TypeAt(record_->b);
     case Kind::Option:
     case Kind::Import:
       return file_->View(Text{record_->a, record_->b});
