@@ -88,8 +88,8 @@ struct Item {
   void DoAllIntegrate() {
     head_.clear();
     tail_.clear();
-    AppendFrame(head_, Lang::kHead, packageName, Name);
-    AppendFrame(tail_, Lang::kTail, packageName, Name);
+    Write(head_, [&](Writer& w) { Lang::Head(w, packageName, Name); });
+    Write(tail_, [&](Writer& w) { Lang::Tail(w, packageName, Name); });
     pieces_[0] = head_;
     pieces_[1] = enum_text_.view();
     pieces_[2] = class_text_.view();
@@ -99,7 +99,7 @@ struct Item {
 
   bool SaveFile() {
     std::string path;
-    AppendFormat(path, Lang::kPathTemplate, {output, Name});
+    Write(path, [&](Writer& w) { w.Line<Lang::kPathTemplate>(output, Name); });
     return SaveOutput(*host, output, path, file_content);
   }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "pipeline/format.h"
 #include "schema/storage.h"
@@ -19,6 +20,7 @@ struct BlockText {
   schema::Bytes* text = nullptr;
   std::size_t begin = 0;
   std::size_t end = 0;
+  Writer* writer = nullptr;  // while the block is written
 
   void Open(schema::Bytes& into) {
     text = &into;
@@ -26,6 +28,15 @@ struct BlockText {
   }
   void Close() { end = text->size(); }
   std::string_view view() const { return {text->data() + begin, end - begin}; }
+  // Appends the block that `lines` writes with WLine (see Write).
+  template <class F>
+  void Build(F&& lines) {
+    Write(*text, [&](Writer& w) {
+      writer = &w;
+      lines();
+    });
+    writer = nullptr;
+  }
 };
 
 template <class Lang>
@@ -35,7 +46,10 @@ struct EnumTableInfo {
 
   // Stores the enum in `p` and builds the whole block.
   void Init(const schema::Node& p);
-  void WLine(const Template& format, Values values) { AppendBlockLine(*file_content.text, format, values); }
+  template <Template format, class... V>
+  void WLine(const V&... values) {
+    BlockLine<format>(*file_content.writer, values...);
+  }
   std::string_view GetDataContent() const { return file_content.view(); }
 };
 
@@ -47,11 +61,38 @@ struct ClassTableInfo {
   // Builds the whole block, printing one trace line per ordinary field.
   void DoData(const schema::Node& m);
   static OType GetOTypeByPbType(std::string_view pbType);
-  void WLine(const Template& format, Values values) { AppendBlockLine(*file_content.text, format, values); }
+  template <Template format, class... V>
+  void WLine(const V&... values) {
+    BlockLine<format>(*file_content.writer, values...);
+  }
   std::string_view GetDataContent() const { return file_content.view(); }
 };
 
-// The trace line printed for every ordinary field as its class block is built.
-void TraceField(const schema::Node& field);
+// An ordinary field of a message, as the class blocks read it.
+struct Field {
+  std::string_view name;
+  std::string_view type;  // the type text, before the type map
+};
+
+// The ordinary fields of a message, in source order, read once for the
+// block and its trace lines.
+class Fields {
+ public:
+  explicit Fields(const schema::Node& message);
+  Fields(const Fields&) = delete;
+  Fields& operator=(const Fields&) = delete;
+  const Field* begin() const { return data_; }
+  const Field* end() const { return data_ + size_; }
+
+ private:
+  static constexpr std::size_t kInPlace = 32;
+  Field in_place_[kInPlace];
+  std::vector<Field> more_;  // all of them, when they are more
+  const Field* data_ = in_place_;
+  std::size_t size_ = 0;
+};
+
+// The trace lines printed for the ordinary fields as their class block is built.
+void TraceFields(const Fields& fields);
 
 }  // namespace pipeline
