@@ -32,9 +32,7 @@ void Parser::ParseExtend(Body& out) {
   Nest nest(*this, tok_);
   Body body;
   Take(body);
-  Pieces pieces;
-  AddTypeName(pieces, "name of the message to extend", body);
-  SetName(n, Finish(pieces));
+  SetName(n, ParseTypeName("name of the message to extend", body));
   ParseMessageBody(n, body, out);
 }
 
@@ -124,9 +122,7 @@ void Parser::ParseField(Body& out) {
     return;
   }
   if (tok_.kind != Tok::Ident && !tok_.Is('.')) Fail(tok_, "field type");
-  Pieces pieces;
-  AddTypeName(pieces, "type name part after \".\"");
-  At(n).a = TypeWord(Finish(pieces));
+  At(n).a = TypeWord(ParseTypeName("type name part after \".\""));
   SetName(n, TakeIdent("field name"));
   Expect('=', "\"=\" after the field name");
   SetNumber(n, ParseInteger(false, "field number"));
@@ -292,8 +288,7 @@ void Parser::ParseRpc(Body& out) {
   for (int side = 0; side < 2; ++side) {
     if (side == 1) Expect('(', "\"(\" before the response type", body);
     if (tok_.Is(Word::Stream) && (Peek(1).kind == Tok::Ident || Peek(1).Is('.'))) Take(body);
-    Pieces type;
-    AddTypeName(type, side == 0 ? "request type" : "response type", body);
+    ParseTypeName(side == 0 ? "request type" : "response type", body);
     Expect(')', "\")\" after the type", body);
     if (side == 0) {
       if (!tok_.Is(Word::Returns)) Fail(tok_, "\"returns\"");

@@ -13,13 +13,6 @@ void Parser::Pieces::Join(std::string_view token) {
   text += token;
 }
 
-Text Parser::Finish(Pieces& pieces) {
-  if (!pieces.joined) {
-    return {Offset(pieces.begin), static_cast<std::uint32_t>(pieces.end - pieces.begin)};
-  }
-  return Keep(std::move(pieces.text));
-}
-
 Text Parser::Keep(std::string text) {
   // Rebuilt texts repeat (map<string,string>, a.b.C written with spaces), so
   // each distinct one is kept once.
@@ -52,6 +45,10 @@ Text Parser::ParseDottedName(std::string_view first, std::string_view rest) {
 void Parser::AddTypeName(Pieces& out, std::string_view expected, Sink sink) {
   if (tok_.Is('.')) TakeInto(out, sink);
   TakeIdentInto(out, expected, sink);
+  AddTypeNameParts(out, sink);
+}
+
+void Parser::AddTypeNameParts(Pieces& out, Sink sink) {
   while (tok_.Is('.')) {
     TakeInto(out, sink);
     TakeIdentInto(out, "type name part after \".\"", sink);
@@ -218,7 +215,7 @@ Text Parser::ParseStringValue(std::string_view expected) {
   return Keep(std::move(value));
 }
 
-std::int64_t Parser::ParseInteger(bool allow_minus, std::string_view expected) {
+std::int64_t Parser::ParseSignedInteger(bool allow_minus, std::string_view expected) {
   bool negative = false;
   if (allow_minus && tok_.Is('-')) {
     Take();

@@ -150,25 +150,11 @@ std::uint32_t Parser::Begin(Body& out, Kind kind) {
   return index;
 }
 
-void Parser::SetNumber(std::uint32_t index, std::int64_t number) {
+void Parser::SetBigNumber(std::uint32_t index, std::int64_t number) {
   Record& r = At(index);
-  if (number >= INT32_MIN && number <= INT32_MAX) {
-    r.b = static_cast<std::uint32_t>(static_cast<std::int32_t>(number));
-    return;
-  }
   r.add_flags(Record::kBigNumber);
   r.b = static_cast<std::uint32_t>(file_.numbers_.size());
   file_.numbers_.push_back(number);
-}
-
-std::uint32_t Parser::TypeWord(Text type) {
-  // A type in the source is found again from where it starts, up to the
-  // first byte that cannot be part of it. Should one go on (it cannot after
-  // a name that parsed), it is kept as a view.
-  if (!(type.offset & Text::kRebuilt) && IsTypePart(file_.source_.data()[type.offset + type.size])) {
-    return KeepView(file_.View(type)).offset;
-  }
-  return type.offset;
 }
 
 void Parser::Drain() {

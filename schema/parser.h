@@ -69,10 +69,21 @@ class Parser {
     r.name = name.offset;
     r.set_name_size(std::min(name.size, Record::kMaxNameSize));  // a rebuilt text knows its size
   }
-  void SetNumber(std::uint32_t index, std::int64_t number);
+  void SetNumber(std::uint32_t index, std::int64_t number) {
+    if (number < INT32_MIN || number > INT32_MAX) return SetBigNumber(index, number);
+    At(index).b = static_cast<std::uint32_t>(static_cast<std::int32_t>(number));
+  }
+  void SetBigNumber(std::uint32_t index, std::int64_t number);
   // A field's type as the tree keeps it: where it is in the text, found again
-  // there by its letters, or, when that would not give it back, a rebuilt text.
-  std::uint32_t TypeWord(Text type);
+  // there by its letters (so a type in the text has to end where they do), or
+  // a rebuilt text. Should one in the text go on (it cannot after a name that
+  // parsed), it is kept as a view.
+  std::uint32_t TypeWord(Text type) {
+    if (!(type.offset & Text::kRebuilt) && IsTypePart(file_.source_.data()[type.offset + type.size])) {
+      return KeepView(file_.View(type)).offset;
+    }
+    return type.offset;
+  }
   // A container's elements are the records after it, up to here. Called at
   // its last token, before the comments after that token are filed.
   void CloseContainer(std::uint32_t index) {
@@ -209,7 +220,10 @@ class Parser {
     if (!tok_.Is(symbol)) Fail(tok_, expected);
     TakeInto(pieces);
   }
-  Text Finish(Pieces& pieces);
+  Text Finish(Pieces& pieces) {
+    if (!pieces.joined) return InSource(pieces.begin, pieces.end);
+    return Keep(std::move(pieces.text));
+  }
   Text Keep(std::string text);  // stored once among the file's rebuilt texts
   Text KeepView(std::string_view text);  // a view of the source kept among them
   // Names joined by dots: the first must be there (a syntax error expecting
@@ -218,6 +232,19 @@ class Parser {
   // A type name, with or without a leading dot: a syntax error expecting
   // `expected` when it does not start with a name (after that dot).
   void AddTypeName(Pieces& out, std::string_view expected, Sink sink = {});
+  // The parts of a type name after its first: "." and a name, as often as they come.
+  void AddTypeNameParts(Pieces& out, Sink sink);
+  Text ParseTypeName(std::string_view expected, Sink sink = {}) {
+    Pieces pieces;
+    if (tok_.kind == Tok::Ident) {  // most types are one name
+      TakeInto(pieces, sink);
+      if (!tok_.Is('.')) return InSource(pieces.begin, pieces.end);
+      AddTypeNameParts(pieces, sink);
+    } else {
+      AddTypeName(pieces, expected, sink);
+    }
+    return Finish(pieces);
+  }
   Text ParseOptionName();
   // Options in brackets after a field or an enum value; kept as elements of
   // the record `owner` unless it is kNone.
@@ -227,7 +254,17 @@ class Parser {
   void ParseAggregate();
   void ParseAggregateValue();
   Text ParseStringValue(std::string_view expected);
-  std::int64_t ParseInteger(bool allow_minus, std::string_view expected);
+  std::int64_t ParseInteger(bool allow_minus, std::string_view expected) {
+    if (tok_.kind == Tok::Int && !tok_.flag && tok_.value <= INT64_MAX) {  // most are
+      const auto value = static_cast<std::int64_t>(tok_.value);
+      Take();
+      return value;
+    }
+    return ParseSignedInteger(allow_minus, expected);
+  }
+  // Any integer: with a minus sign when `allow_minus`; a syntax error
+  // expecting `expected` when there is none.
+  std::int64_t ParseSignedInteger(bool allow_minus, std::string_view expected);
 
   // The source text from `from` to the end of the last token taken.
   Text SpanFrom(const char* from) const { return InSource(from, prev_end_); }
