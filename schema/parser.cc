@@ -10,26 +10,22 @@ namespace schema {
 
 Parser::Parser(File& file) : file_(file), lex_(file.source_) {}
 
-void Parser::TakeComments(Sink sink, std::uint32_t semicolon) {
-  bool first = true;
-  do {
-    if (!(first && IsTrailing(tok_, semicolon)) && sink.body() != nullptr) {
-      AddComment(*sink.body(), tok_, lex_.breaks());
-    }
-    first = false;
-    lex_.Next(tok_);
-  } while (tok_.IsComment());
+void Parser::TakeComments(Sink sink) {
+  if (IsTrailing(prev_end_, tok_)) lex_.Next(tok_);
+  for (; tok_.IsComment(); lex_.Next(tok_)) {
+    if (sink.body() != nullptr) AddComment(*sink.body(), tok_, lex_.breaks());
+  }
 }
 
 const Token& Parser::Peek(int k) {
   while (ahead_count_ < k) {
-    const std::uint32_t semicolon = SemicolonLine(ahead_count_ == 0 ? tok_ : ahead_[ahead_count_ - 1]);
+    const char* before = (ahead_count_ == 0 ? tok_ : ahead_[ahead_count_ - 1]).end();
     Token& t = ahead_[ahead_count_];
     std::uint32_t waiting = 0;
     for (bool first = true;; first = false) {
       lex_.Next(t);
       if (!t.IsComment()) break;
-      if (first && IsTrailing(t, semicolon)) continue;
+      if (first && IsTrailing(before, t)) continue;
       Pending& p = pending_.emplace_back();
       p.comment = t;
       if (t.kind == Tok::BlockComment) {

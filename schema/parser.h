@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -98,25 +99,27 @@ class Parser {
   void Take(Sink sink = {}) {
     prev_end_ = tok_.end();
     if (ahead_count_ > 0) return TakeAhead(sink);
-    const std::uint32_t semicolon = SemicolonLine(tok_);
     lex_.Next(tok_);
-    if (tok_.IsComment()) [[unlikely]] TakeComments(sink, semicolon);
+    if (tok_.IsComment()) [[unlikely]] TakeComments(sink);
   }
   // Reads the first token; the comments before it go to `sink`.
   void Start(Sink sink) {
     lex_.Next(tok_);
-    if (tok_.IsComment()) TakeComments(sink, 0);
+    if (tok_.IsComment()) TakeComments(sink);
   }
   const Token& Peek(int k);
   void TakeAhead(Sink sink);
-  // tok_ is a comment: files it and the comments after it in `sink` up to
-  // the next significant token, which it reads into tok_.
-  void TakeComments(Sink sink, std::uint32_t semicolon);
+  // tok_ is a comment, the first after the token that ends at prev_end_:
+  // files it and the comments after it in `sink` up to the next significant
+  // token, which it reads into tok_.
+  void TakeComments(Sink sink);
   // A comment on the line of a ";", first after it, belongs to the
-  // statement that the ";" ends and is dropped.
-  static std::uint32_t SemicolonLine(const Token& t) { return t.Is(';') ? t.line : 0; }
-  static bool IsTrailing(const Token& comment, std::uint32_t semicolon) {
-    return semicolon != 0 && semicolon == comment.line;
+  // statement that the ";" ends and is dropped. `end` is where the token
+  // before the comment ends (none before the first token): only a ";" ends
+  // in one.
+  static bool IsTrailing(const char* end, const Token& comment) {
+    return end != nullptr && end[-1] == ';' &&
+           std::memchr(end, '\n', static_cast<std::size_t>(comment.text - end)) == nullptr;
   }
   // Files a comment in `out`; `breaks` are the line feeds of a block comment.
   void AddComment(Body& out, const Token& comment, std::span<const char* const> breaks);
@@ -286,7 +289,6 @@ class Parser {
   std::size_t pending_head_ = 0;
   std::vector<const char*> pending_breaks_;
   const char* prev_end_ = nullptr;    // end of the last token taken
-  std::uint32_t semicolon_line_ = 0;  // the last token taken is a ";" on this line (0: it is not)
   int depth_ = 0;
   std::uint32_t run_line_ = 0;       // first line of the newest comment run
   std::uint32_t run_last_line_ = 0;  // last line of the newest comment run
