@@ -128,6 +128,24 @@ class Lexer {
       t.word = WordOf(s, t.size);
       return;
     }
+    if (cls & kDigit) {
+      // A decimal number of up to 18 digits, as nearly all are, is read
+      // here; LexNumber reads it again when it is something else.
+      const char* s = q;
+      std::uint64_t v = 0;
+      while (IsDigit(*q)) v = v * 10 + static_cast<unsigned>(*q++ - '0');
+      if (q - s <= 18 && !(ClassOf(*q) & kIdentStart) && *q != '.' && (*s != '0' || q - s == 1)) {
+        p_ = q;
+        t.size = static_cast<std::uint32_t>(q - s);
+        t.kind = Tok::Int;
+        t.symbol = 0;
+        t.word = Word::None;
+        t.flag = false;
+        t.value = v;
+        return;
+      }
+      q = s;
+    }
     if (cls & kLoneSymbol) {
       p_ = q + 1;
       t.size = 1;
