@@ -41,11 +41,6 @@ const char* SkipPlainText(const char* at, const char* end) {
   return at;
 }
 
-template <std::size_t N>
-bool Same(const char* s, const char (&word)[N]) {
-  return std::memcmp(s, word, N - 1) == 0;
-}
-
 }  // namespace
 
 std::size_t Utf8Length(const unsigned char* at, const unsigned char* end) {
@@ -112,69 +107,6 @@ Lexer::Lexer(const Source& source)
   if (source.view().starts_with("\xEF\xBB\xBF")) {
     begin_ = p_ = source.data() + 3;
     columns_ = Columns(begin_);
-  }
-}
-
-Word Lexer::WordOf(const char* s, std::uint32_t n) {
-  switch (n) {
-    case 2:
-      return Same(s, "to") ? Word::To : Word::None;
-    case 3:
-      if (Same(s, "map")) return Word::Map;
-      if (Same(s, "max")) return Word::Max;
-      if (Same(s, "rpc")) return Word::Rpc;
-      return Word::None;
-    case 4:
-      if (Same(s, "enum")) return Word::Enum;
-      if (Same(s, "weak")) return Word::Weak;
-      return Word::None;
-    case 5:
-      if (Same(s, "group")) return Word::Group;
-      if (Same(s, "oneof")) return Word::Oneof;
-      if (Same(s, "local")) return Word::Local;
-      return Word::None;
-    case 6:
-      switch (s[0]) {
-        case 'o':
-          return Same(s, "option") ? Word::Option : Word::None;
-        case 'i':
-          return Same(s, "import") ? Word::Import : Word::None;
-        case 's':
-          if (Same(s, "syntax")) return Word::Syntax;
-          return Same(s, "stream") ? Word::Stream : Word::None;
-        case 'e':
-          if (Same(s, "extend")) return Word::Extend;
-          return Same(s, "export") ? Word::Export : Word::None;
-        case 'p':
-          return Same(s, "public") ? Word::Public : Word::None;
-        default:
-          return Word::None;
-      }
-    case 7:
-      switch (s[0]) {
-        case 'm':
-          return Same(s, "message") ? Word::Message : Word::None;
-        case 'p':
-          return Same(s, "package") ? Word::Package : Word::None;
-        case 's':
-          return Same(s, "service") ? Word::Service : Word::None;
-        case 'r':
-          return Same(s, "returns") ? Word::Returns : Word::None;
-        case 'e':
-          return Same(s, "edition") ? Word::Edition : Word::None;
-        default:
-          return Word::None;
-      }
-    case 8:
-      if (s[0] == 'o') return Same(s, "optional") ? Word::Optional : Word::None;
-      if (s[0] != 'r' || s[1] != 'e') return Word::None;
-      if (Same(s, "repeated")) return Word::Repeated;
-      if (Same(s, "required")) return Word::Required;
-      return Same(s, "reserved") ? Word::Reserved : Word::None;
-    case 10:
-      return Same(s, "extensions") ? Word::Extensions : Word::None;
-    default:
-      return Word::None;
   }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,75 @@ enum class Word : std::uint8_t {
   To,
   Max,
 };
+
+template <std::size_t N>
+bool SameWord(const char* s, const char (&word)[N]) {
+  return std::memcmp(s, word, N - 1) == 0;
+}
+
+// Which of the grammar's words the name [s, s + n) is.
+inline Word WordOf(const char* s, std::uint32_t n) {
+  switch (n) {
+    case 2:
+      return SameWord(s, "to") ? Word::To : Word::None;
+    case 3:
+      if (SameWord(s, "map")) return Word::Map;
+      if (SameWord(s, "max")) return Word::Max;
+      if (SameWord(s, "rpc")) return Word::Rpc;
+      return Word::None;
+    case 4:
+      if (SameWord(s, "enum")) return Word::Enum;
+      if (SameWord(s, "weak")) return Word::Weak;
+      return Word::None;
+    case 5:
+      if (SameWord(s, "group")) return Word::Group;
+      if (SameWord(s, "oneof")) return Word::Oneof;
+      if (SameWord(s, "local")) return Word::Local;
+      return Word::None;
+    case 6:
+      switch (s[0]) {
+        case 'o':
+          return SameWord(s, "option") ? Word::Option : Word::None;
+        case 'i':
+          return SameWord(s, "import") ? Word::Import : Word::None;
+        case 's':
+          if (SameWord(s, "syntax")) return Word::Syntax;
+          return SameWord(s, "stream") ? Word::Stream : Word::None;
+        case 'e':
+          if (SameWord(s, "extend")) return Word::Extend;
+          return SameWord(s, "export") ? Word::Export : Word::None;
+        case 'p':
+          return SameWord(s, "public") ? Word::Public : Word::None;
+        default:
+          return Word::None;
+      }
+    case 7:
+      switch (s[0]) {
+        case 'm':
+          return SameWord(s, "message") ? Word::Message : Word::None;
+        case 'p':
+          return SameWord(s, "package") ? Word::Package : Word::None;
+        case 's':
+          return SameWord(s, "service") ? Word::Service : Word::None;
+        case 'r':
+          return SameWord(s, "returns") ? Word::Returns : Word::None;
+        case 'e':
+          return SameWord(s, "edition") ? Word::Edition : Word::None;
+        default:
+          return Word::None;
+      }
+    case 8:
+      if (s[0] == 'o') return SameWord(s, "optional") ? Word::Optional : Word::None;
+      if (s[0] != 'r' || s[1] != 'e') return Word::None;
+      if (SameWord(s, "repeated")) return Word::Repeated;
+      if (SameWord(s, "required")) return Word::Required;
+      return SameWord(s, "reserved") ? Word::Reserved : Word::None;
+    case 10:
+      return SameWord(s, "extensions") ? Word::Extensions : Word::None;
+    default:
+      return Word::None;
+  }
+}
 
 struct Token {
   const char* text = nullptr;
@@ -165,9 +235,6 @@ class Lexer {
   const char* begin() const { return begin_; }
   // The line feeds inside the block comment read last, in order.
   const std::vector<const char*>& breaks() const { return breaks_; }
-
-  // Which of the grammar's words the name [s, s + n) is.
-  static Word WordOf(const char* s, std::uint32_t n);
 
  private:
   void Problem(std::uint32_t line, const char* at, std::string_view what, std::string_view token = {});
