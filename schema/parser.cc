@@ -125,27 +125,6 @@ Parser::Nest::Nest(Parser& p, const Token& at) : parser(p) {
   if (++parser.depth_ > kMaxDepth) parser.Fail(at, "fewer than 1000 nested levels");
 }
 
-std::uint32_t Parser::Begin(Body& out, Kind kind) {
-  // The comment run just before a declaration leads it when the run reaches
-  // the line directly above the declaration's first line. The run stays where
-  // it is, just before the declaration, marked as leading it.
-  const auto index = static_cast<std::uint32_t>(file_.records_.size());
-  std::uint8_t flags = 0;
-  if (out.last != kNone) {
-    Record& back = At(out.last);
-    if (back.kind() == Kind::Comment && run_line_ < tok_.line && run_last_line_ + 1 >= tok_.line) {
-      back.add_flags(Record::kLeads);
-      flags = Record::kHasComment;
-    }
-  }
-  Record& r = file_.records_.emplace_back();
-  r.set_kind(kind);
-  r.add_flags(flags);
-  r.at = Offset(tok_.text);
-  out.last = index;
-  return index;
-}
-
 void Parser::SetBigNumber(std::uint32_t index, std::int64_t number) {
   Record& r = At(index);
   r.add_flags(Record::kBigNumber);

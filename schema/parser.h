@@ -149,7 +149,24 @@ class Parser {
   // and fills the record in. A container's elements follow it in the
   // records, up to CloseContainer. Each rule takes its statement's last
   // token with `out` as the sink.
-  std::uint32_t Begin(Body& out, Kind kind);
+  std::uint32_t Begin(Body& out, Kind kind) {
+    // The comment run just before a declaration leads it when the run
+    // reaches the line directly above the declaration's first line. The run
+    // stays where it is, just before the declaration, marked as leading it.
+    const auto index = static_cast<std::uint32_t>(file_.records_.size());
+    unsigned flags = 0;
+    if (out.last != kNone && At(out.last).kind() == Kind::Comment && run_line_ < tok_.line &&
+        run_last_line_ + 1 >= tok_.line) {
+      At(out.last).add_flags(Record::kLeads);
+      flags = Record::kHasComment;
+    }
+    Record& r = file_.records_.emplace_back();
+    r.set_kind(kind);
+    r.add_flags(flags);
+    r.at = Offset(tok_.text);
+    out.last = index;
+    return index;
+  }
   // Counts a nesting level, refused beyond kMaxDepth with an error at `at`.
   struct Nest {
     Nest(Parser& p, const Token& at);
