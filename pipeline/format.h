@@ -11,6 +11,7 @@
 // each can take, the second writes them into room made once for all.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -152,6 +153,10 @@ void Write(Text& text, F&& lines) {
   Writer writer;
   lines(writer);
   const std::size_t start = text.size();
+  // The room grows to powers of two, as it does a byte at a time: a large
+  // text then moves to room of its own when it reaches that size, instead
+  // of being copied on the way (which held a few more megabytes at the peak).
+  text.reserve(std::bit_ceil(start + writer.most_));
   text.resize(start + writer.most_);
   Room room(text.data() + start);
   writer.room_ = &room;

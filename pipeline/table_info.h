@@ -20,7 +20,6 @@ struct BlockText {
   schema::Bytes* text = nullptr;
   std::size_t begin = 0;
   std::size_t end = 0;
-  Writer* writer = nullptr;  // while the block is written
 
   void Open(schema::Bytes& into) {
     text = &into;
@@ -31,11 +30,7 @@ struct BlockText {
   // Appends the block that `lines` writes with WLine (see Write).
   template <class F>
   void Build(F&& lines) {
-    Write(*text, [&](Writer& w) {
-      writer = &w;
-      lines();
-    });
-    writer = nullptr;
+    Write(*text, lines);
   }
 };
 
@@ -46,9 +41,10 @@ struct EnumTableInfo {
 
   // Stores the enum in `p` and builds the whole block.
   void Init(const schema::Node& p);
+  // One block line, written by `w` while the block is built.
   template <Template format, class... V>
-  void WLine(const V&... values) {
-    BlockLine<format>(*file_content.writer, values...);
+  static void WLine(Writer& w, const V&... values) {
+    BlockLine<format>(w, values...);
   }
   std::string_view GetDataContent() const { return file_content.view(); }
 };
@@ -61,9 +57,10 @@ struct ClassTableInfo {
   // Builds the whole block, printing one trace line per ordinary field.
   void DoData(const schema::Node& m);
   static OType GetOTypeByPbType(std::string_view pbType);
+  // One block line, written by `w` while the block is built.
   template <Template format, class... V>
-  void WLine(const V&... values) {
-    BlockLine<format>(*file_content.writer, values...);
+  static void WLine(Writer& w, const V&... values) {
+    BlockLine<format>(w, values...);
   }
   std::string_view GetDataContent() const { return file_content.view(); }
 };

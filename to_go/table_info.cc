@@ -3,14 +3,14 @@
 template <>
 void to_go::EnumGoTableInfo::Init(const schema::Node& e) {
   p = e;
-  file_content.Build([&] {
-    if (e.has_comment()) WLine<"//%s">(e.comment());
-    WLine<"type %s int32">(e.name());
-    WLine<"const (">();
+  file_content.Build([&](pipeline::Writer& w) {
+    if (e.has_comment()) WLine<"//%s">(w, e.comment());
+    WLine<"type %s int32">(w, e.name());
+    WLine<"const (">(w);
     for (const schema::Node& v : e.children()) {
-      if (v.kind() == schema::Kind::EnumValue) WLine<" %s %s = %d">(v.name(), e.name(), v.number());
+      if (v.kind() == schema::Kind::EnumValue) WLine<" %s %s = %d">(w, v.name(), e.name(), v.number());
     }
-    WLine<" )">();
+    WLine<" )">(w);
   });
 }
 
@@ -26,16 +26,16 @@ template <>
 void to_go::ClassGoTableInfo::DoData(const schema::Node& msg) {
   const pipeline::Fields fields(msg);
   pipeline::TraceFields(fields);
-  file_content.Build([&] {
-    WLine<"type %s struct {">(msg.name());
+  file_content.Build([&](pipeline::Writer& w) {
+    WLine<"type %s struct {">(w, msg.name());
     for (const pipeline::Field& f : fields) {
       const to_go::GoType t = GetOTypeByPbType(f.type);
       if (t.isp) {
-        WLine<" %s   *%s">(f.name, t.otype);
+        WLine<" %s   *%s">(w, f.name, t.otype);
       } else {
-        WLine<" %s   %s">(f.name, t.otype);
+        WLine<" %s   %s">(w, f.name, t.otype);
       }
     }
-    WLine<"}">();
+    WLine<"}">(w);
   });
 }

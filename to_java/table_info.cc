@@ -31,24 +31,24 @@ void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
     }
     mended.emplace(comment);
   }
-  file_content.Build([&] {
-    if (mended) WLine<"//%s">(mended->lines());
-    WLine<"enum %s {">(e.name());
+  file_content.Build([&](pipeline::Writer& w) {
+    if (mended) WLine<"//%s">(w, mended->lines());
+    WLine<"enum %s {">(w, e.name());
     for (const schema::Node& v : e.children()) {
-      if (v.kind() == schema::Kind::EnumValue) WLine<" %s(%d),">(v.name(), v.number());
+      if (v.kind() == schema::Kind::EnumValue) WLine<" %s(%d),">(w, v.name(), v.number());
     }
-    WLine<"\t;">();
-    WLine<"">();
-    WLine<"private final int code;">();
-    WLine<"// 构造器">();
-    WLine<"%s(int code) {">(e.name());
-    WLine<"\tthis.code = code;">();
-    WLine<"}">();
-    WLine<"// 获取枚举值的代码">();
-    WLine<"public int GetCode() {">();
-    WLine<"\treturn code;">();
-    WLine<"}">();
-    WLine<" }">();
+    WLine<"\t;">(w);
+    WLine<"">(w);
+    WLine<"private final int code;">(w);
+    WLine<"// 构造器">(w);
+    WLine<"%s(int code) {">(w, e.name());
+    WLine<"\tthis.code = code;">(w);
+    WLine<"}">(w);
+    WLine<"// 获取枚举值的代码">(w);
+    WLine<"public int GetCode() {">(w);
+    WLine<"\treturn code;">(w);
+    WLine<"}">(w);
+    WLine<" }">(w);
   });
 }
 
@@ -65,9 +65,9 @@ template <>
 void to_java::ClassJavaTableInfo::DoData(const schema::Node& msg) {
   const pipeline::Fields fields(msg);
   pipeline::TraceFields(fields);
-  file_content.Build([&] {
-    WLine<"class %s {">(msg.name());
-    for (const pipeline::Field& f : fields) WLine<"  public %s %s;">(GetOTypeByPbType(f.type), f.name);
-    WLine<"}">();
+  file_content.Build([&](pipeline::Writer& w) {
+    WLine<"class %s {">(w, msg.name());
+    for (const pipeline::Field& f : fields) WLine<"  public %s %s;">(w, GetOTypeByPbType(f.type), f.name);
+    WLine<"}">(w);
   });
 }

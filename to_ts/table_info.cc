@@ -10,12 +10,12 @@ void to_ts::EnumTsTableInfo::Init(const schema::Node& e) {
       if (v.kind() == schema::Kind::EnumValue) w.Line<"Enum Value: Name=%s, Value=%d\n">(v.name(), v.number());
     }
   });
-  file_content.Build([&] {
-    WLine<"export enum  %s {">(e.name());
+  file_content.Build([&](pipeline::Writer& w) {
+    WLine<"export enum  %s {">(w, e.name());
     for (const schema::Node& v : e.children()) {
-      if (v.kind() == schema::Kind::EnumValue) WLine<" %s = %d,">(v.name(), v.number());
+      if (v.kind() == schema::Kind::EnumValue) WLine<" %s = %d,">(w, v.name(), v.number());
     }
-    WLine<"}">();
+    WLine<"}">(w);
   });
 }
 
@@ -31,9 +31,9 @@ template <>
 void to_ts::ClassTsTableInfo::DoData(const schema::Node& msg) {
   const pipeline::Fields fields(msg);
   pipeline::TraceFields(fields);
-  file_content.Build([&] {
-    WLine<"export class %s{">(msg.name());
-    for (const pipeline::Field& f : fields) WLine<" public %s:%s;">(f.name, GetOTypeByPbType(f.type));
-    WLine<"}">();
+  file_content.Build([&](pipeline::Writer& w) {
+    WLine<"export class %s{">(w, msg.name());
+    for (const pipeline::Field& f : fields) WLine<" public %s:%s;">(w, f.name, GetOTypeByPbType(f.type));
+    WLine<"}">(w);
   });
 }
