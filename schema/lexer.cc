@@ -156,7 +156,6 @@ void Lexer::NextOther(Token& t) {
   const char c = *s;
   if (IsDigit(c) || (c == '.' && IsDigit(s[1]))) return LexNumber(t);
   if (c == '"' || c == '\'') return LexString(t);
-  if (c == '/' && s[1] == '/') return LexLineComment(t);
   if (c == '/' && s[1] == '*') return LexBlockComment(t);
   if (IsPlain(c)) {  // "." or "/"
     p_ = s + 1;
@@ -309,6 +308,8 @@ void Lexer::LexString(Token& t) {
 
 void Lexer::LexLineComment(Token& t) {
   const char* q = p_ + 2;
+  while (*q == '/') ++q;
+  t.value = static_cast<std::uint64_t>(q - p_);
   for (;;) {
     q = SkipPlainText<false>(q, end_);
     if (*q == '\n' || q == end_) break;

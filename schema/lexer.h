@@ -138,7 +138,9 @@ struct Token {
   Word word = Word::None;  // an Ident: which of the grammar's words it is
   // An Int: its value does not fit 64 bits. A String: it holds a backslash.
   bool flag = false;
-  std::uint64_t value = 0;  // an Int: its value
+  // An Int: its value. A LineComment: where its text starts after the
+  // slashes, from its first byte.
+  std::uint64_t value = 0;
 
   std::string_view view() const { return {text, size}; }
   const char* end() const { return text + size; }
@@ -225,6 +227,7 @@ class Lexer {
       return;
     }
     p_ = q;
+    if (*q == '/' && q[1] == '/') return LexLineComment(t);
     NextOther(t);
   }
 

@@ -56,56 +56,31 @@ void Parser::TakeAhead(Sink sink) {
   }
 }
 
-void Parser::AddComment(Body& out, const Token& comment, std::span<const char* const> breaks) {
-  const bool block = comment.kind == Tok::BlockComment;
-  // A comment joins a run of line comments that reaches the line above it.
-  // The body's newest element, when it is a comment run, is the newest run
-  // of all and the last record.
-  Record* run = nullptr;
-  if (out.last != kNone) {
-    Record& back = At(out.last);
-    if (back.kind() == Kind::Comment && !(back.flags() & Record::kBlockStyle) &&
-        run_line_ < comment.line && run_last_line_ + 1 >= comment.line) {
-      run = &back;
-    }
-  }
-  if (run == nullptr) {
-    out.last = static_cast<std::uint32_t>(file_.records_.size());
-    run = &file_.records_.emplace_back();
-    run->set_kind(Kind::Comment);
-    run->add_flags(Record::kHasComment);
-    run->at = Offset(comment.text);
-    run->a = static_cast<std::uint32_t>(file_.lines_.size());
-    run_line_ = comment.line;
-  }
-  run->name = Offset(comment.text);
+Record& Parser::NewRun(Body& out, const Token& comment) {
+  out.last = static_cast<std::uint32_t>(file_.records_.size());
+  Record& run = file_.records_.emplace_back();
+  run.set_kind(Kind::Comment);
+  run.add_flags(Record::kHasComment);
+  if (comment.kind == Tok::BlockComment) run.add_flags(Record::kBlockStyle);
+  run.at = Offset(comment.text);
+  run.name = run.at;
+  run.a = static_cast<std::uint32_t>(file_.lines_.size());
+  run_line_ = comment.line;
   run_last_line_ = comment.end_line;
-  if (block) run->add_flags(Record::kBlockStyle);
+  return run;
+}
 
-  // The comment marks are dropped: "/" at the start of a line comment, "/"
-  // and "*" at both ends of a block comment; a block comment's lines end at
-  // its line feeds, which stay inside what is left.
+void Parser::AddBlockLines(Record& run, const Token& comment, std::span<const char* const> breaks) {
+  // The line feeds stay inside what is left when the marks are dropped.
   const char* from = comment.text;
   const char* to = comment.end();
-  if (!block) {
-    while (from < to && *from == '/') ++from;
-    AddLine(*run, std::string_view(from, static_cast<std::size_t>(to - from)));
-    return;
-  }
   while (from < to && (*from == '/' || *from == '*')) ++from;
   while (to > from && (to[-1] == '/' || to[-1] == '*')) --to;
   for (const char* line_feed : breaks) {
-    AddLine(*run, std::string_view(from, static_cast<std::size_t>(line_feed - from)));
+    AddLine(run, std::string_view(from, static_cast<std::size_t>(line_feed - from)));
     from = line_feed + 1;
   }
-  AddLine(*run, std::string_view(from, static_cast<std::size_t>(to - from)));
-}
-
-void Parser::AddLine(Record& run, std::string_view line) {
-  // The newest run's lines are the last ones stored, so a new line goes
-  // right after them.
-  file_.lines_.push_back(line);
-  ++run.b;
+  AddLine(run, std::string_view(from, static_cast<std::size_t>(to - from)));
 }
 
 void Parser::Fail(const Token& at, std::string_view expected) {

@@ -118,13 +118,46 @@ class Parser {
   // before the comment ends (none before the first token): only a ";" ends
   // in one.
   static bool IsTrailing(const char* end, const Token& comment) {
-    return end != nullptr && end[-1] == ';' &&
-           std::memchr(end, '\n', static_cast<std::size_t>(comment.text - end)) == nullptr;
+    if (end == nullptr || end[-1] != ';') return false;
+    while (end < comment.text && *end != '\n') ++end;  // white space only
+    return end == comment.text;
   }
   // Files a comment in `out`; `breaks` are the line feeds of a block comment.
-  void AddComment(Body& out, const Token& comment, std::span<const char* const> breaks);
-  // Appends a line to the comment lines of the newest run.
-  void AddLine(Record& run, std::string_view line);
+  void AddComment(Body& out, const Token& comment, std::span<const char* const> breaks) {
+    Record& run = RunFor(out, comment);
+    if (comment.kind == Tok::LineComment) {
+      AddLine(run, std::string_view(comment.text + comment.value, comment.size - comment.value));
+    } else {
+      AddBlockLines(run, comment, breaks);
+    }
+  }
+  // The comment run that `comment` joins, or a new one: a comment joins a
+  // run of line comments that reaches the line above it. The body's newest
+  // element, when it is a comment run, is the newest run of all and the last
+  // record.
+  Record& RunFor(Body& out, const Token& comment) {
+    if (out.last != kNone) {
+      Record& back = At(out.last);
+      if (back.kind() == Kind::Comment && !(back.flags() & Record::kBlockStyle) && run_line_ < comment.line &&
+          run_last_line_ + 1 >= comment.line) {
+        back.name = Offset(comment.text);
+        run_last_line_ = comment.end_line;
+        if (comment.kind == Tok::BlockComment) back.add_flags(Record::kBlockStyle);
+        return back;
+      }
+    }
+    return NewRun(out, comment);
+  }
+  Record& NewRun(Body& out, const Token& comment);
+  // The lines of a block comment: its text without the marks, "/" and "*",
+  // at both ends, split at its line feeds.
+  void AddBlockLines(Record& run, const Token& comment, std::span<const char* const> breaks);
+  // Appends a line to the comment lines of the newest run, right after its
+  // others, which are the last ones stored.
+  void AddLine(Record& run, std::string_view line) {
+    file_.lines_.push_back(line);
+    ++run.b;
+  }
   [[noreturn]] void Fail(const Token& at, std::string_view expected);
   void Expect(char symbol, std::string_view expected, Sink sink = {}) {
     if (!tok_.Is(symbol)) Fail(tok_, expected);
