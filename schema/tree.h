@@ -100,10 +100,14 @@ struct Record {
 };
 static_assert(sizeof(Record) == 20);
 
-// The text of a schema file, followed in memory by a NUL that is not part of
-// it. Its bytes are filled by the reader without being cleared first.
+// The text of a schema file, followed in memory by kPadding NUL bytes that
+// are not part of it: the tokenizer stops at the first, and reads up to 32
+// bytes at once wherever it is in the text, so that it needs no check for
+// the end. Its bytes are filled by the reader without being cleared first.
 class Source {
  public:
+  static constexpr std::size_t kPadding = 32;
+
   Source() = default;
   explicit Source(std::string_view text);
 
@@ -111,17 +115,18 @@ class Source {
   void Reserve(std::size_t capacity);
   // Where bytes from size() on are written; room up to the reserved capacity.
   char* end() { return room_.data() + size_; }
-  std::size_t capacity() const { return room_.capacity() > 0 ? room_.capacity() - 1 : 0; }
+  std::size_t capacity() const { return room_.capacity() > kPadding ? room_.capacity() - kPadding : 0; }
   // Sets the size after bytes were written (at most the capacity) and ends
-  // the text with its NUL.
+  // the text with its NUL bytes.
   void Resize(std::size_t size);
 
-  const char* data() const { return room_.data() != nullptr ? room_.data() : ""; }
+  const char* data() const { return room_.data() != nullptr ? room_.data() : kNothing; }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data(), size_}; }
   operator std::string_view() const { return view(); }
 
  private:
+  static constexpr char kNothing[kPadding] = {};
   Storage room_;
   std::size_t size_ = 0;
 };
