@@ -227,6 +227,14 @@ class Lexer {
       return;
     }
     p_ = q;
+    if (*q == '.' && !IsDigit(q[1])) {  // the dot of a dotted name, not a number
+      p_ = q + 1;
+      t.size = 1;
+      t.kind = Tok::Symbol;
+      t.symbol = '.';
+      t.word = Word::None;
+      return;
+    }
     if (*q == '/' && q[1] == '/') return LexLineComment(t);
     NextOther(t);
   }
