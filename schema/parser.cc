@@ -8,7 +8,13 @@
 
 namespace schema {
 
-Parser::Parser(File& file) : file_(file), lex_(file.source_) {}
+Parser::Parser(File& file) : file_(file), lex_(file.source_) {
+  // Room for the elements of a schema written as schemas usually are, so
+  // that their arrays seldom grow: one element for every 32 bytes, one
+  // comment line for every 64.
+  file_.records_.reserve(file_.source_.size() / 32 + 16);
+  file_.lines_.reserve(file_.source_.size() / 64 + 16);
+}
 
 void Parser::TakeComments(Sink sink) {
   if (IsTrailing(prev_end_, tok_)) lex_.Next(tok_);
