@@ -8,7 +8,7 @@
 
 namespace schema {
 
-Parser::Parser(File& file) : file_(file), lex_(file.source_) {
+Parser::Parser(File& file) : file_(file), text_(file.source_.data()), lex_(file.source_) {
   // Room for the elements of a schema written as schemas usually are, so
   // that their arrays seldom grow: one element for every 32 bytes, one
   // comment line for every 64.

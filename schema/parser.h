@@ -57,7 +57,7 @@ class Parser {
 
   Record& At(std::uint32_t index) { return file_.records_[index]; }
   std::uint32_t Offset(const char* at) const {
-    return static_cast<std::uint32_t>(at - file_.source_.data());
+    return static_cast<std::uint32_t>(at - text_);
   }
   Text InSource(const char* begin, const char* end) const {
     return {Offset(begin), static_cast<std::uint32_t>(end - begin)};
@@ -80,7 +80,7 @@ class Parser {
   // a rebuilt text. Should one in the text go on (it cannot after a name that
   // parsed), it is kept as a view.
   std::uint32_t TypeWord(Text type) {
-    if (!(type.offset & Text::kRebuilt) && IsTypePart(file_.source_.data()[type.offset + type.size])) {
+    if (!(type.offset & Text::kRebuilt) && IsTypePart(text_[type.offset + type.size])) {
       return KeepView(file_.View(type)).offset;
     }
     return type.offset;
@@ -323,6 +323,7 @@ class Parser {
   Text SpanFrom(const char* from) const { return InSource(from, prev_end_); }
 
   File& file_;
+  const char* text_;  // the schema text
   Lexer lex_;
   Token tok_;                 // the token at hand
   Token ahead_[2];                 // the tokens after it that Peek has read
