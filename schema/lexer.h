@@ -130,6 +130,10 @@ inline Word WordOf(const char* s, std::uint32_t n) {
 
 struct Token {
   const char* text = nullptr;
+  // Where the white space before it starts: the end of the token before it
+  // (for a significant token after comments, the parser sets it to the end
+  // of the one before those).
+  const char* gap = nullptr;
   std::uint32_t size = 0;
   std::uint32_t line = 0;      // 1-based, of the first character
   std::uint32_t end_line = 0;  // comments: the line of the last character
@@ -181,6 +185,7 @@ class Lexer {
   // tokens, are read here; the rest, and the end of the input, in NextOther.
   void Next(Token& t) {
     const char* q = p_;
+    t.gap = q;
     for (;;) {
       while (ClassOf(*q) & kSpace) ++q;
       if (*q != '\n') break;

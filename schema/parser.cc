@@ -17,21 +17,24 @@ Parser::Parser(File& file) : file_(file), text_(file.source_.data()), lex_(file.
 }
 
 void Parser::TakeComments(Sink sink) {
-  if (IsTrailing(prev_end_, tok_)) lex_.Next(tok_);
+  const char* gap = tok_.gap;
+  if (IsTrailing(tok_)) lex_.Next(tok_);
   for (; tok_.IsComment(); lex_.Next(tok_)) {
     if (sink.body() != nullptr) AddComment(*sink.body(), tok_, lex_.breaks());
   }
+  tok_.gap = gap;  // the end of the token before the comments
 }
 
 const Token& Parser::Peek(int k) {
   while (ahead_count_ < k) {
-    const char* before = (ahead_count_ == 0 ? tok_ : ahead_[ahead_count_ - 1]).end();
     Token& t = ahead_[ahead_count_];
     std::uint32_t waiting = 0;
+    const char* gap = nullptr;
     for (bool first = true;; first = false) {
       lex_.Next(t);
+      if (first) gap = t.gap;
       if (!t.IsComment()) break;
-      if (first && IsTrailing(before, t)) continue;
+      if (first && IsTrailing(t)) continue;
       Pending& p = pending_.emplace_back();
       p.comment = t;
       if (t.kind == Tok::BlockComment) {
@@ -41,6 +44,7 @@ const Token& Parser::Peek(int k) {
       }
       ++waiting;
     }
+    t.gap = gap;  // the end of the token before the comments
     waiting_[ahead_count_++] = waiting;
   }
   return ahead_[k - 1];

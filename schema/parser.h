@@ -97,7 +97,6 @@ class Parser {
   // wait in ahead_ until Take reaches them, since the rule that takes them
   // decides where they go.
   void Take(Sink sink = {}) {
-    prev_end_ = tok_.end();
     if (ahead_count_ > 0) return TakeAhead(sink);
     lex_.Next(tok_);
     if (tok_.IsComment()) [[unlikely]] TakeComments(sink);
@@ -109,16 +108,15 @@ class Parser {
   }
   const Token& Peek(int k);
   void TakeAhead(Sink sink);
-  // tok_ is a comment, the first after the token that ends at prev_end_:
-  // files it and the comments after it in `sink` up to the next significant
-  // token, which it reads into tok_.
+  // tok_ is a comment, the first after the last token taken: files it and
+  // the comments after it in `sink` up to the next significant token, which
+  // it reads into tok_.
   void TakeComments(Sink sink);
   // A comment on the line of a ";", first after it, belongs to the
-  // statement that the ";" ends and is dropped. `end` is where the token
-  // before the comment ends (none before the first token): only a ";" ends
-  // in one.
-  static bool IsTrailing(const char* end, const Token& comment) {
-    if (end == nullptr || end[-1] != ';') return false;
+  // statement that the ";" ends and is dropped. Only a ";" ends in one.
+  bool IsTrailing(const Token& comment) const {
+    const char* end = comment.gap;
+    if (end == lex_.begin() || end[-1] != ';') return false;
     while (end < comment.text && *end != '\n') ++end;  // white space only
     return end == comment.text;
   }
@@ -320,7 +318,7 @@ class Parser {
   std::int64_t ParseSignedInteger(bool allow_minus, std::string_view expected);
 
   // The source text from `from` to the end of the last token taken.
-  Text SpanFrom(const char* from) const { return InSource(from, prev_end_); }
+  Text SpanFrom(const char* from) const { return InSource(from, tok_.gap); }
 
   File& file_;
   const char* text_;  // the schema text
@@ -339,7 +337,6 @@ class Parser {
   std::vector<Pending> pending_;
   std::size_t pending_head_ = 0;
   std::vector<const char*> pending_breaks_;
-  const char* prev_end_ = nullptr;    // end of the last token taken
   int depth_ = 0;
   std::uint32_t run_line_ = 0;       // first line of the newest comment run
   std::uint32_t run_last_line_ = 0;  // last line of the newest comment run
