@@ -122,10 +122,11 @@ void Parser::ParseField(Body& out) {
     return;
   }
   if (tok_.kind != Tok::Ident && !tok_.Is('.')) Fail(tok_, "field type");
-  At(n).a = TypeWord(ParseTypeName("type name part after \".\""));
+  const Text type = ParseTypeName("type name part after \".\"");
+  At(n).a = TypeWord(type);
   SetName(n, TakeIdent("field name"));
   Expect('=', "\"=\" after the field name");
-  SetNumber(n, ParseInteger(false, "field number"));
+  SetFieldNumber(n, ParseInteger(false, "field number"), type);
   if (tok_.Is('[')) ParseBracketOptions(kNone);
   Expect(';', "\";\" after the field", out);
 }
@@ -136,14 +137,17 @@ void Parser::ParseGroupRest(std::uint32_t node, Body& out) {
   Take();
   SetName(node, TakeIdent("group name"));
   Expect('=', "\"=\" after the group name");
-  SetNumber(node, ParseInteger(false, "field number"));
+  const std::int64_t number = ParseInteger(false, "field number");
   if (tok_.Is('[')) ParseBracketOptions(kNone);
   if (tok_.Is(';')) {  // "group g = 1;": a field of a type named "group"
+    const Text type = InSource(keyword.text, keyword.end());
     At(node).set_kind(Kind::Field);
-    At(node).a = TypeWord(InSource(keyword.text, keyword.end()));
+    At(node).a = TypeWord(type);
+    SetFieldNumber(node, number, type);
     Take(out);
     return;
   }
+  SetNumber(node, number);
   Nest nest(*this, keyword);
   Body body;
   ParseMessageBody(node, body, out);
@@ -164,7 +168,7 @@ void Parser::ParseMapField(Body& out) {
   At(n).a = type.offset;
   SetName(n, TakeIdent("field name"));
   Expect('=', "\"=\" after the field name");
-  SetNumber(n, ParseInteger(false, "field number"));
+  SetFieldNumber(n, ParseInteger(false, "field number"), type);
   if (tok_.Is('[')) ParseBracketOptions(kNone);
   Expect(';', "\";\" after the field", out);
 }

@@ -75,6 +75,12 @@ class Parser {
     At(index).b = static_cast<std::uint32_t>(static_cast<std::int32_t>(number));
   }
   void SetBigNumber(std::uint32_t index, std::int64_t number);
+  // A field's number and, beside it, the size of its type in the text `type`.
+  void SetFieldNumber(std::uint32_t index, std::int64_t number, Text type) {
+    if (number < 0 || number >= (std::int64_t{1} << 24)) return SetBigNumber(index, number);
+    const std::uint32_t size = (type.offset & Text::kRebuilt) || type.size > 255 ? 0 : type.size;
+    At(index).b = static_cast<std::uint32_t>(number) << 8 | size;
+  }
   // A field's type as the tree keeps it: where it is in the text, found again
   // there by its letters (so a type in the text has to end where they do), or
   // a rebuilt text. Should one in the text go on (it cannot after a name that

@@ -60,7 +60,7 @@ struct Text {
 // twenty bytes of text. The last two words hold, by kind:
 //
 //   kind                                   a           b
-//   Field, MapField                        type        number
+//   Field, MapField                        type        number and type size
 //   EnumValue, Group                       end         number
 //   Message, Extend, Enum, Oneof, Service  end         -
 //   Rpc                                    end         type
@@ -68,11 +68,14 @@ struct Text {
 //   Comment                                first line  lines
 //
 // A type in one word is a Text's offset: a rebuilt text, which knows its
-// size, or the start of a field's type in the schema text, which runs up to
-// the first byte that cannot stand in a type name (the parser keeps a type
-// for which that would not hold as a rebuilt view). `end` is the index just
-// past the container's last element. A number that does not fit 32 bits is
-// kept in the file's number list, and `b` holds its index there.
+// size, or the start of a type in the schema text. Of a field's type there,
+// `b` holds the size in its low 8 bits and the number above them, when the
+// number is below 2^24 and the size below 256; otherwise (and for a rebuilt
+// type) the size bits are 0, and the type runs up to the first byte that
+// cannot stand in a type name (the parser keeps a type for which that would
+// not hold as a rebuilt view). `end` is the index just past the container's
+// last element. A number that does not fit in its bits (32 of them, 24 for a
+// field) is kept in the file's number list, and `b` holds its index there.
 // A comment run has no name: `name` holds the offset of its last comment, and
 // `a`, `b` where its lines are in the file's comment lines.
 struct Record {
@@ -232,10 +235,12 @@ class File {
     return {source_.data() + text.offset, text.size};
   }
 
-  // A type kept in one word (see Record).
-  std::string_view TypeAt(std::uint32_t word) const {
-    if (word & Text::kRebuilt) return rebuilt_[word & ~Text::kRebuilt];
-    const char* begin = source_.data() + word;
+  // The type of a field or map field (see Record).
+  std::string_view FieldType(const Record& r) const {
+    if (r.a & Text::kRebuilt) return rebuilt_[r.a & ~Text::kRebuilt];
+    const char* begin = source_.data() + r.a;
+    const std::uint32_t size = r.flags() & Record::kBigNumber ? 0 : r.b & 255u;
+    if (size != 0) return {begin, size};
     const char* end = begin;
     while (IsTypePart(*end)) ++end;
     return {begin, static_cast<std::size_t>(end - begin)};
@@ -273,9 +278,9 @@ inline std::string_view Node::type() const {
   switch (record_->kind()) {
     case Kind::Field:
     case Kind::MapField:
-      return file_->TypeAt(record_->a);
+      return file_->FieldType(*record_);
     case Kind::Rpc:
-      return file_->TypeAt(record_->b);
+      return file_->rebuilt_[record_->b & ~Text::kRebuilt];
     case Kind::Option:
     case Kind::Import:
       return file_->View(Text{record_->a, record_->b});
@@ -288,6 +293,8 @@ inline std::int64_t Node::number() const {
   switch (record_->kind()) {
     case Kind::Field:
     case Kind::MapField:
+      if (record_->flags() & Record::kBigNumber) return file_->numbers_[record_->b];
+      return record_->b >> 8;
     case Kind::EnumValue:
     case Kind::Group:
       if (record_->flags() & Record::kBigNumber) return file_->numbers_[record_->b];
