@@ -64,6 +64,7 @@ for w in "${workloads[@]}"; do
   dir=$work/$w
   bytes=$(find "$dir/Protol" -name '*.proto' -printf '%s\n' | awk '{s += $1} END {print s + 0}')
   files=$(find "$dir/Protol" -name '*.proto' | wc -l)
+  rm -f "$out/$w.json"
   if [ "$runs" -gt 0 ]; then
     cmds=()
     for p in tarnel fenrik quorvi; do
