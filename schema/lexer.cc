@@ -148,7 +148,7 @@ const char* Lexer::CheckByte(const char* at) {
 void Lexer::NextOther(Token& t) {
   const char* s = p_;
   t.symbol = 0;
-  t.word = Word::None;
+  t.word_ = Word::None;
   if (s == end_ || stopped_) {
     t.size = 0;
     t.kind = Tok::End;

@@ -30,6 +30,7 @@ enum class Tok : std::uint8_t {
 // The names the grammar treats specially (they stay names wherever it
 // allows one).
 enum class Word : std::uint8_t {
+  Unread,  // a name not yet looked up (see Token::word)
   None,
   Syntax,
   Edition,
@@ -139,7 +140,9 @@ struct Token {
   std::uint32_t end_line = 0;  // comments: the line of the last character
   Tok kind = Tok::End;
   char symbol = 0;         // a Symbol of one ASCII character: that character; otherwise 0
-  Word word = Word::None;  // an Ident: which of the grammar's words it is
+  // An Ident: which of the grammar's words it is. Looked up when first
+  // asked: most names are never asked.
+  mutable Word word_ = Word::None;
   // An Int: its value does not fit 64 bits. A String: it holds a backslash.
   bool flag = false;
   // An Int: its value. A LineComment: where its text starts after the
@@ -149,7 +152,11 @@ struct Token {
   std::string_view view() const { return {text, size}; }
   const char* end() const { return text + size; }
   bool Is(char c) const { return symbol == c; }
-  bool Is(Word w) const { return word == w; }
+  Word word() const {
+    if (word_ == Word::Unread) word_ = WordOf(text, size);
+    return word_;
+  }
+  bool Is(Word w) const { return word() == w; }
   bool IsComment() const { return kind >= Tok::LineComment; }
 };
 
@@ -202,7 +209,7 @@ class Lexer {
       t.size = static_cast<std::uint32_t>(q - s);
       t.kind = Tok::Ident;
       t.symbol = 0;
-      t.word = WordOf(s, t.size);
+      t.word_ = Word::Unread;
       return;
     }
     if (cls & kDigit) {
@@ -216,7 +223,7 @@ class Lexer {
         t.size = static_cast<std::uint32_t>(q - s);
         t.kind = Tok::Int;
         t.symbol = 0;
-        t.word = Word::None;
+        t.word_ = Word::None;
         t.flag = false;
         t.value = v;
         return;
@@ -228,7 +235,7 @@ class Lexer {
       t.size = 1;
       t.kind = Tok::Symbol;
       t.symbol = *q;
-      t.word = Word::None;
+      t.word_ = Word::None;
       return;
     }
     p_ = q;
@@ -237,7 +244,7 @@ class Lexer {
       t.size = 1;
       t.kind = Tok::Symbol;
       t.symbol = '.';
-      t.word = Word::None;
+      t.word_ = Word::None;
       return;
     }
     if (*q == '/' && q[1] == '/') return LexLineComment(t);

@@ -66,7 +66,7 @@ bool Parser::ParseMessageElement(Body& out) {
   if (tok_.kind != Tok::Ident) return false;
   // A word that starts a declaration may also be a field's type:
   // "message foo = 1;" declares a field whose type is called "message".
-  switch (tok_.word) {
+  switch (tok_.word()) {
     case Word::Option:
       ParseOption(out);
       return true;

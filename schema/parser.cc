@@ -133,7 +133,7 @@ void Parser::ParseFile() {
       Take(out);
       continue;
     }
-    switch (tok_.word) {
+    switch (tok_.word()) {
       case Word::Message:
         ParseMessage(out);
         continue;
