@@ -48,6 +48,14 @@ void Parser::AddTypeName(Pieces& out, std::string_view expected, Sink sink) {
   AddTypeNameParts(out, sink);
 }
 
+Text Parser::ParseTypeNameParts(const char* begin, const char* end, Sink sink) {
+  Pieces pieces;
+  pieces.begin = begin;
+  pieces.end = end;
+  AddTypeNameParts(pieces, sink);
+  return Finish(pieces);
+}
+
 void Parser::AddTypeNameParts(Pieces& out, Sink sink) {
   while (tok_.Is('.')) {
     TakeInto(out, sink);

@@ -292,16 +292,19 @@ class Parser {
   // The parts of a type name after its first: "." and a name, as often as they come.
   void AddTypeNameParts(Pieces& out, Sink sink);
   Text ParseTypeName(std::string_view expected, Sink sink = {}) {
-    Pieces pieces;
     if (tok_.kind == Tok::Ident) {  // most types are one name
-      TakeInto(pieces, sink);
-      if (!tok_.Is('.')) return InSource(pieces.begin, pieces.end);
-      AddTypeNameParts(pieces, sink);
-    } else {
-      AddTypeName(pieces, expected, sink);
+      const char* begin = tok_.text;
+      const char* end = tok_.end();
+      Take(sink);
+      if (!tok_.Is('.')) return InSource(begin, end);
+      return ParseTypeNameParts(begin, end, sink);
     }
+    Pieces pieces;
+    AddTypeName(pieces, expected, sink);
     return Finish(pieces);
   }
+  // The rest of a type name whose first name [begin, end) was taken.
+  Text ParseTypeNameParts(const char* begin, const char* end, Sink sink);
   Text ParseOptionName();
   // Options in brackets after a field or an enum value; kept as elements of
   // the record `owner` unless it is kNone.
