@@ -7,10 +7,10 @@ namespace pipeline {
 Fields::Fields(const schema::Node& message) {
   for (const schema::Node& f : message.children()) {
     if (f.kind() != schema::Kind::Field) continue;
-    if (size_ == kInPlace) more_.assign(in_place_, in_place_ + kInPlace);
+    if (size_ == kInPlace) more_.assign(in_place_.items, in_place_.items + kInPlace);
     const Field field{f.name(), f.type()};
     if (size_ < kInPlace) {
-      in_place_[size_] = field;
+      in_place_.items[size_] = field;
     } else {
       more_.push_back(field);
     }

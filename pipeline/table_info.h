@@ -83,9 +83,13 @@ class Fields {
 
  private:
   static constexpr std::size_t kInPlace = 32;
-  Field in_place_[kInPlace];
+  // Room for the first fields, left as it is until they are stored.
+  union InPlace {
+    InPlace() {}
+    Field items[kInPlace];
+  } in_place_;
   std::vector<Field> more_;  // all of them, when they are more
-  const Field* data_ = in_place_;
+  const Field* data_ = in_place_.items;
   std::size_t size_ = 0;
 };
 
