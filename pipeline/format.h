@@ -75,13 +75,35 @@ class Room {
   explicit Room(char* at) : at_(at) {}
   char* at() const { return at_; }
   void Put(std::string_view text) {
-    std::memcpy(at_, text.data(), text.size());
-    at_ += text.size();
+    const std::size_t n = text.size();
+    const char* from = text.data();
+    // Names and types are short: copied here, in two loads that may
+    // overlap, instead of by a call.
+    if (n >= 8 && n <= 16) {
+      Copy<8>(at_, from);
+      Copy<8>(at_ + n - 8, from + n - 8);
+    } else if (n >= 4 && n < 8) {
+      Copy<4>(at_, from);
+      Copy<4>(at_ + n - 4, from + n - 4);
+    } else if (n > 0 && n < 4) {
+      at_[0] = from[0];
+      at_[n / 2] = from[n / 2];
+      at_[n - 1] = from[n - 1];
+    } else if (n > 16) {
+      std::memcpy(at_, from, n);
+    }
+    at_ += n;
   }
   void Put(std::int64_t number) { at_ = std::to_chars(at_, at_ + 20, number).ptr; }
   void Put(TextList list);
 
  private:
+  template <std::size_t n>
+  static void Copy(char* to, const char* from) {
+    char bytes[n];
+    std::memcpy(bytes, from, n);
+    std::memcpy(to, bytes, n);
+  }
   char* at_;
 };
 
