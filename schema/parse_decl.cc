@@ -55,7 +55,14 @@ void Parser::ParseBlock(std::uint32_t node, Body& body, Body& out, std::string_v
 
 void Parser::ParseMessageBody(std::uint32_t node, Body& body, Body& out) {
   Expect('{', "\"{\" to open the body", body);
-  ParseBlock(node, body, out, kMessageElement, [&] { return ParseMessageElement(body); });
+  ParseBlock(node, body, out, kMessageElement, [&] {
+    // Most elements are fields whose type is not one of the grammar's words.
+    if (tok_.kind == Tok::Ident && tok_.word() == Word::None) {
+      ParseField(body);
+      return true;
+    }
+    return ParseMessageElement(body);
+  });
 }
 
 bool Parser::ParseMessageElement(Body& out) {
