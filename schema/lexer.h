@@ -251,6 +251,23 @@ class Lexer {
     NextOther(t);
   }
 
+  // When the line after the line comment read last holds a line comment
+  // after white space, reads it into `t` and returns true; otherwise leaves
+  // all as it is.
+  bool NextLineComment(Token& t) {
+    const char* q = p_;
+    if (*q != '\n') return false;
+    ++q;
+    while (ClassOf(*q) & kSpace) ++q;
+    if (q[0] != '/' || q[1] != '/') return false;
+    t.gap = p_;
+    t.text = q;
+    t.line = ++line_;
+    p_ = q;
+    LexLineComment(t);
+    return true;
+  }
+
   bool failed() const { return problems_ > 0; }
   // One line per problem, each "<input>:LINE:COLUMN: <problem>\n".
   const std::string& errors() const { return errors_; }

@@ -20,7 +20,17 @@ void Parser::TakeComments(Sink sink) {
   const char* gap = tok_.gap;
   if (IsTrailing(tok_)) lex_.Next(tok_);
   for (; tok_.IsComment(); lex_.Next(tok_)) {
-    if (sink.body() != nullptr) AddComment(*sink.body(), tok_, lex_.breaks());
+    if (sink.body() == nullptr) continue;
+    AddComment(*sink.body(), tok_, lex_.breaks());
+    if (tok_.kind != Tok::LineComment) continue;
+    // Line comments on the lines right below join its run, the body's newest
+    // element.
+    Record& run = At(sink.body()->last);
+    while (lex_.NextLineComment(tok_)) {
+      AddLine(run, std::string_view(tok_.text + tok_.value, tok_.size - tok_.value));
+      run.name = Offset(tok_.text);
+      run_last_line_ = tok_.end_line;
+    }
   }
   tok_.gap = gap;  // the end of the token before the comments
 }
