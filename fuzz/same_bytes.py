@@ -155,6 +155,10 @@ def hostile():
         "bad_escape": b"option x = \"\\q\\x\\u12\";\n",
         "comments": b"// a\n// b\n/* c */ // d\nenum E { // e\n A = 0; // f\n /* g */ B = 1; }\n"
                     b"message M { // h\n}\n// i\n\n// j\nenum F {}\n/* k\n l */ enum G { X = 0; } /* m */\n",
+        "comment_runs": b"option x = 1; // a\n// b\n//c\n\n// d\r\n\t// e\nenum E { A = 0; // t1\n // t2\n B = 1; }\n"
+                        b"message M { // c1\n  // c2\n  int32 a = 1; // t3\n  // c3\n  //\n  /* b1 */ // c4\n}\n"
+                        b"// l1\n/* b2\n */\n// l2\nenum F { X = 0; }\nextend // in\n // in2\n M { int32 q = 2; }\n"
+                        b"message N { int32 /* x */ // y\n // z\n f = 1; }\n",
         "keywords_as_names": b"message message { message message = 1; enum enum = 2; group group = 3; "
                              b"map map = 4; oneof oneof = 5; option option = 6; export export = 7; "
                              b"reserved reserved = 8; extensions extensions = 9; extend extend = 10; }\n"
