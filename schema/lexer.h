@@ -129,6 +129,17 @@ inline Word WordOf(const char* s, std::uint32_t n) {
   }
 }
 
+// Where the name at `at` ends together with the names joined to it by
+// dots when written without spaces or comments: "a.b.c" in "a.b.c = 1".
+// `at` is where a name starts.
+inline const char* EndOfDottedName(const char* at) {
+  for (;;) {
+    while (IsIdentChar(*at)) ++at;
+    if (at[0] != '.' || !(ClassOf(at[1]) & kIdentStart)) return at;
+    at += 2;
+  }
+}
+
 struct Token {
   const char* text = nullptr;
   // Where the white space before it starts: the end of the token before it
@@ -267,6 +278,10 @@ class Lexer {
     LexLineComment(t);
     return true;
   }
+
+  // Goes on from `at`, where a token ends on the line the last token read
+  // is on.
+  void MoveTo(const char* at) { p_ = at; }
 
   bool failed() const { return problems_ > 0; }
   // One line per problem, each "<input>:LINE:COLUMN: <problem>\n".

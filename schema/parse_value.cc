@@ -34,7 +34,13 @@ Text Parser::KeepView(std::string_view text) {
 
 Text Parser::ParseDottedName(std::string_view first, std::string_view rest) {
   Pieces pieces;
-  TakeIdentInto(pieces, first);
+  if (AtDottedName()) {
+    pieces.begin = tok_.text;
+    pieces.end = EndOfDottedName(tok_.text);
+    TakeTo(pieces.end);
+  } else {
+    TakeIdentInto(pieces, first);
+  }
   while (tok_.Is('.')) {
     TakeInto(pieces);
     TakeIdentInto(pieces, rest);
@@ -63,9 +69,41 @@ void Parser::AddTypeNameParts(Pieces& out, Sink sink) {
   }
 }
 
+// Where the parts of an option name written without spaces or comments end,
+// the last dot left out; `at` when not even the first part is so written.
+const char* Parser::EndOfOptionName(const char* at) {
+  for (const char* part = at;;) {
+    const char* end;
+    if (*part == '(') {
+      const char* name = part[1] == '.' ? part + 2 : part + 1;
+      if (!(ClassOf(*name) & kIdentStart)) return part == at ? at : part - 1;
+      end = EndOfDottedName(name);
+      if (*end != ')') return part == at ? at : part - 1;
+      ++end;
+    } else if (ClassOf(*part) & kIdentStart) {
+      end = EndOfDottedName(part);
+    } else {
+      return part == at ? at : part - 1;
+    }
+    if (*end != '.' || !(ClassOf(end[1]) & kIdentStart || end[1] == '(')) return end;
+    part = end + 1;
+  }
+}
+
 Text Parser::ParseOptionName() {
   // Parts are names or "(" extension name ")", joined by dots: (a.b).c.(d)
   Pieces pieces;
+  if (ahead_count_ == 0 && (tok_.Is('(') || AtDottedName())) {
+    // Most are written without spaces: read at once as far as they are.
+    const char* end = EndOfOptionName(tok_.text);
+    if (end != tok_.text) {
+      pieces.begin = tok_.text;
+      pieces.end = end;
+      TakeTo(end);
+      if (!tok_.Is('.')) return Finish(pieces);
+      TakeInto(pieces);
+    }
+  }
   for (;;) {
     if (tok_.Is('(')) {
       TakeInto(pieces);

@@ -112,6 +112,19 @@ class Parser {
     lex_.Next(tok_);
     if (tok_.IsComment()) TakeComments(sink);
   }
+  // Takes the tokens up to `end` at once: a scan of the text found that they
+  // make up a name written without spaces or comments. None may have been
+  // read ahead.
+  void TakeTo(const char* end, Sink sink = {}) {
+    lex_.MoveTo(end);
+    lex_.Next(tok_);
+    if (tok_.IsComment()) [[unlikely]] TakeComments(sink);
+  }
+  // The token at hand is a name followed by a dot and another name, all
+  // without spaces, and nothing has been read ahead.
+  bool AtDottedName() const {
+    return ahead_count_ == 0 && tok_.kind == Tok::Ident && tok_.end()[0] == '.' && (ClassOf(tok_.end()[1]) & kIdentStart);
+  }
   const Token& Peek(int k);
   void TakeAhead(Sink sink);
   // tok_ is a comment, the first after the last token taken: files it and
@@ -292,10 +305,15 @@ class Parser {
   // The parts of a type name after its first: "." and a name, as often as they come.
   void AddTypeNameParts(Pieces& out, Sink sink);
   Text ParseTypeName(std::string_view expected, Sink sink = {}) {
-    if (tok_.kind == Tok::Ident) {  // most types are one name
+    if (tok_.kind == Tok::Ident) {  // most types are one name, or names joined by dots
       const char* begin = tok_.text;
       const char* end = tok_.end();
-      Take(sink);
+      if (AtDottedName()) {
+        end = EndOfDottedName(begin);
+        TakeTo(end, sink);
+      } else {
+        Take(sink);
+      }
       if (!tok_.Is('.')) return InSource(begin, end);
       return ParseTypeNameParts(begin, end, sink);
     }
@@ -306,6 +324,7 @@ class Parser {
   // The rest of a type name whose first name [begin, end) was taken.
   Text ParseTypeNameParts(const char* begin, const char* end, Sink sink);
   Text ParseOptionName();
+  static const char* EndOfOptionName(const char* at);
   // Options in brackets after a field or an enum value; kept as elements of
   // the record `owner` unless it is kNone.
   void ParseBracketOptions(std::uint32_t owner);
