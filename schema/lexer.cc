@@ -15,22 +15,22 @@ namespace {
 inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 inline bool IsPlain(char c) { return static_cast<signed char>(c) > 0; }  // ASCII, not NUL
 
-// Comment text is taken 32 bytes at a step up to the first byte that needs
-// a look of its own: a line feed, a NUL or a byte of a multi-byte character,
-// and in a block comment also a "*". The NUL bytes after the text stop it
-// there, and make the bytes it reads past that readable. Without SSE2 the
-// caller goes on byte by byte from where it was.
-template <bool kStar>
+// Comment and string text is taken 32 bytes at a step up to the first byte
+// that needs a look of its own: a line feed, a NUL, a byte of a multi-byte
+// character, or one of `extra` ("*" in a block comment; quotes and the
+// backslash in a string). The NUL bytes after the text stop it there, and
+// make the bytes it reads past that readable. Without SSE2 the caller goes
+// on byte by byte from where it was.
+template <char... extra>
 const char* SkipPlainText(const char* at) {
 #if defined(__SSE2__)
   const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i star = _mm_set1_epi8('*');
   const __m128i one = _mm_set1_epi8(1);
   const auto stops = [&](const char* from) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     // Bytes from 0x80 up are negative: "< 1" also finds them and NUL.
     __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, line_feed), _mm_cmpgt_epi8(one, v));
-    if constexpr (kStar) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, star));
+    ((stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(extra)))), ...);
     return static_cast<std::uint32_t>(_mm_movemask_epi8(stop));
   };
   for (;; at += 32) {
@@ -238,6 +238,7 @@ void Lexer::LexString(Token& t) {
   const char* q = s + 1;
   bool backslash = false;
   for (;;) {
+    q = SkipPlainText<'"', '\'', '\\'>(q);
     while (ClassOf(*q) & kInString) ++q;
     if (q == end_ || *q == '\n') {
       Problem(line_, s, "unterminated string");
@@ -312,7 +313,7 @@ void Lexer::LexLineComment(Token& t) {
   while (*q == '/') ++q;
   t.value = static_cast<std::uint64_t>(q - p_);
   for (;;) {
-    q = SkipPlainText<false>(q);
+    q = SkipPlainText<>(q);
     if (*q == '\n' || q == end_) break;
     q = IsPlain(*q) ? q + 1 : CheckByte(q);
   }
@@ -328,7 +329,7 @@ void Lexer::LexBlockComment(Token& t) {
   const char* q = s + 2;
   breaks_.clear();
   for (;;) {
-    q = SkipPlainText<true>(q);
+    q = SkipPlainText<'*'>(q);
     const char c = *q;
     if (c == '*') {
       ++q;
