@@ -10,7 +10,8 @@
 #       Also times the programs in DIR, a build of an earlier version, in the
 #       same run (rows tarnel-base, fenrik-base, quorvi-base).
 #
-# Workloads, each a ./Protol under bench/work/ (made once, then reused):
+# Workloads, each a ./Protol under bench/work/ (made once by bench/workloads.sh,
+# then reused):
 #   corpus     every .proto of ../shared/corpus, names made unique
 #   linkable   the corpus files protoc compiles together in one run (protoc
 #              fails on a file whose imports are not in the corpus, and stops
@@ -58,24 +59,8 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target tarnel fenrik quorvi
 bin=$root/build/release/programs
 
-work=$root/bench/work
-corpus=$root/../shared/corpus
-mkdir -p "$work"
-make=(python3 "$root/bench/make_workload.py")
-wanted() { [[ " ${workloads[*]} " == *" $1 "* ]]; }
-if wanted corpus && [ ! -d "$work/corpus/Protol" ]; then
-  "${make[@]}" corpus "$corpus" "$work/corpus/Protol"
-fi
-if wanted linkable && [ ! -d "$work/linkable/Protol" ]; then
-  [ -f "$work/linkable.txt" ] || "${make[@]}" linkable "$corpus" "$work/linkable.txt"
-  "${make[@]}" corpus "$corpus" "$work/linkable/Protol" --linkable "$work/linkable.txt"
-fi
-if wanted synthetic && [ ! -d "$work/synthetic/Protol" ]; then
-  "${make[@]}" synthetic "$work/synthetic/Protol" --files 2000 --size 20000
-fi
-if wanted dense && [ ! -f "$work/dense/Protol/dense.proto" ]; then
-  "${make[@]}" dense "$work/dense/Protol"
-fi
+source "$root/bench/workloads.sh"
+for w in "${workloads[@]}"; do prepare_workload "$w"; done
 
 for w in "${workloads[@]}"; do
   dir=$work/$w

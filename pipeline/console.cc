@@ -9,19 +9,14 @@ namespace {
 constexpr std::size_t kFlushAt = 1 << 16;
 }
 
-void Console::Line(Values values) {
+void Console::Line(std::initializer_list<std::string_view> values) {
   bool first = true;
-  for (const Value& v : values) {
+  for (std::string_view v : values) {
     if (!first) buf_.push_back(' ');
     first = false;
-    AppendFormat(buf_, "%s", {v});
+    buf_.append(v.data(), v.size());
   }
   buf_.push_back('\n');
-  MaybeFlush();
-}
-
-void Console::Format(const Template& tmpl, Values values) {
-  AppendFormat(buf_, tmpl, values);
   MaybeFlush();
 }
 

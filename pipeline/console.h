@@ -3,6 +3,7 @@
 // latest when a schema file's job ends).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,19 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   // The values' texts separated by one space, then a line feed.
-  void Line(Values values);
+  void Line(std::initializer_list<std::string_view> values);
   // A filled template, written as it stands (it carries its own line feed).
-  void Format(const Template& tmpl, Values values);
+  template <Template tmpl, class... V>
+  void Format(const V&... values) {
+    Write(buf_, [&](Writer& w) { w.Line<tmpl>(values...); });
+    MaybeFlush();
+  }
+  // The lines that `lines` adds to a Writer (see Write).
+  template <class F>
+  void Lines(F&& lines) {
+    Write(buf_, lines);
+    MaybeFlush();
+  }
   void Flush();
 
   // Lines are collected instead of written (used by in-memory runs).

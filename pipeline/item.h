@@ -103,8 +103,8 @@ struct Item {
   void DoAllIntegrate() {
     head_.clear();
     tail_.clear();
-    AppendFrame(head_, Lang::kHead, packageName, Name);
-    AppendFrame(tail_, Lang::kTail, packageName, Name);
+    Write(head_, [&](Writer& w) { Lang::Head(w, packageName, Name); });
+    Write(tail_, [&](Writer& w) { Lang::Tail(w, packageName, Name); });
     pieces_[0] = head_;
     pieces_[1] = enum_text_.view();
     pieces_[2] = class_text_.view();
@@ -117,7 +117,7 @@ struct Item {
  private:
   std::string OutputPath() const {
     std::string path;
-    AppendFormat(path, Lang::kPathTemplate, {output, Name});
+    Write(path, [&](Writer& w) { w.Line<Lang::kPathTemplate>(output, Name); });
     return path;
   }
   void Drop() {

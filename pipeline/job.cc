@@ -8,12 +8,11 @@
 #include "pipeline/fs.h"
 #include "pipeline/host.h"
 #include "pipeline/names.h"
-#include "pipeline/table_info.h"
 #include "schema/parse.h"
 
 namespace pipeline {
 namespace {
-constexpr std::string_view kBanner = "added by kovar @ 2024/11/27 17:35 kovar@example.com \n";
+constexpr Template kBanner = "added by kovar @ 2024/11/27 17:35 kovar@example.com \n";
 }
 
 std::unique_ptr<schema::File> LoadSchema(Host& host, const std::string& path) {
@@ -40,7 +39,7 @@ std::unique_ptr<schema::File> LoadSchema(Host& host, const std::string& path) {
 }
 
 void ReportSaveFailure(const std::string& path, std::string_view error) {
-  Out().Format("失败 配置文件%s err=%s \n", {path, error});
+  Out().Format<"失败 配置文件%s err=%s \n">(path, error);
 }
 
 namespace {
@@ -80,27 +79,6 @@ bool SaveOutput(Host& host, const std::string& output, const std::string& path,
   }
 }
 
-void TraceField(const schema::Node& field) {
-  Out().Format("  Field: %s:%s \n", {field.name(), field.type()});
-}
-
-void AppendFrame(std::string& out, std::span<const FrameLine> lines, std::string_view packageName,
-                 std::string_view baseName) {
-  for (const FrameLine& line : lines) {
-    switch (line.takes) {
-      case FrameLine::Takes::Nothing:
-        AppendFrameLine(out, line.format, {});
-        break;
-      case FrameLine::Takes::PackageName:
-        AppendFrameLine(out, line.format, {packageName});
-        break;
-      case FrameLine::Takes::BaseName:
-        AppendFrameLine(out, line.format, {baseName});
-        break;
-    }
-  }
-}
-
 bool RunAll(const std::string& dirPath, std::string_view label,
             const std::function<bool(const std::string&, const std::string&)>& job) {
   // A console whose reader goes away (a pipe into head, say) fails its
@@ -120,7 +98,7 @@ bool RunAll(const std::string& dirPath, std::string_view label,
     out.Line({listing.open_error.empty() ? listing.list_error : listing.open_error});
     return false;
   }
-  out.Format(kBanner, {});
+  out.Format<kBanner>();
   out.Line({});
   bool ok = true;
   for (const std::string& name : listing.names) {
@@ -129,7 +107,7 @@ bool RunAll(const std::string& dirPath, std::string_view label,
     out.Flush();  // a job's lines are out before the next one starts
   }
   out.Line({});
-  out.Format("----------生成所有%s配置完成---------------------\n", {label});
+  out.Format<"----------生成所有%s配置完成---------------------\n">(label);
   return ok;
 }
 

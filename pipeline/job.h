@@ -12,13 +12,6 @@
 
 namespace pipeline {
 
-// A line of the file frame: a template and the job field it takes, if any.
-struct FrameLine {
-  enum class Takes : unsigned char { Nothing, PackageName, BaseName };
-  Template format;
-  Takes takes = Takes::Nothing;
-};
-
 class Host;
 
 // Opens and parses one schema file, reporting a failure on the console.
@@ -36,10 +29,6 @@ void ReportSaveFailure(const std::string& path, std::string_view error);
 // false on any failure.
 bool SaveOutput(Host& host, const std::string& output, const std::string& path,
                 std::span<const std::string_view> content);
-
-// Appends the frame lines to `out`, taking values from the job's fields.
-void AppendFrame(std::string& out, std::span<const FrameLine> lines, std::string_view packageName,
-                 std::string_view baseName);
 
 // The run over the input directory: banner, one job per schema entry, closing
 // lines. `job` runs one schema file (name, joined path) and returns success.

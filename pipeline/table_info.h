@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "pipeline/format.h"
 #include "schema/storage.h"
@@ -26,6 +27,11 @@ struct BlockText {
   }
   void Close() { end = text->size(); }
   std::string_view view() const { return {text->data() + begin, end - begin}; }
+  // Appends the block that `lines` writes with WLine (see Write).
+  template <class F>
+  void Build(F&& lines) {
+    Write(*text, lines);
+  }
 };
 
 template <class Lang>
@@ -35,7 +41,11 @@ struct EnumTableInfo {
 
   // Stores the enum in `p` and builds the whole block.
   void Init(const schema::Node& p);
-  void WLine(const Template& format, Values values) { AppendBlockLine(*file_content.text, format, values); }
+  // One block line, written by `w` while the block is built.
+  template <Template format, class... V>
+  static void WLine(Writer& w, const V&... values) {
+    BlockLine<format>(w, values...);
+  }
   std::string_view GetDataContent() const { return file_content.view(); }
 };
 
@@ -47,11 +57,43 @@ struct ClassTableInfo {
   // Builds the whole block, printing one trace line per ordinary field.
   void DoData(const schema::Node& m);
   static OType GetOTypeByPbType(std::string_view pbType);
-  void WLine(const Template& format, Values values) { AppendBlockLine(*file_content.text, format, values); }
+  // One block line, written by `w` while the block is built.
+  template <Template format, class... V>
+  static void WLine(Writer& w, const V&... values) {
+    BlockLine<format>(w, values...);
+  }
   std::string_view GetDataContent() const { return file_content.view(); }
 };
 
-// The trace line printed for every ordinary field as its class block is built.
-void TraceField(const schema::Node& field);
+// An ordinary field of a message, as the class blocks read it.
+struct Field {
+  std::string_view name;
+  std::string_view type;  // the type text, before the type map
+};
+
+// The ordinary fields of a message, in source order, read once for the
+// block and its trace lines.
+class Fields {
+ public:
+  explicit Fields(const schema::Node& message);
+  Fields(const Fields&) = delete;
+  Fields& operator=(const Fields&) = delete;
+  const Field* begin() const { return data_; }
+  const Field* end() const { return data_ + size_; }
+
+ private:
+  static constexpr std::size_t kInPlace = 32;
+  // Room for the first fields, left as it is until they are stored.
+  union InPlace {
+    InPlace() {}
+    Field items[kInPlace];
+  } in_place_;
+  std::vector<Field> more_;  // all of them, when they are more
+  const Field* data_ = in_place_.items;
+  std::size_t size_ = 0;
+};
+
+// The trace lines printed for the ordinary fields as their class block is built.
+void TraceFields(const Fields& fields);
 
 }  // namespace pipeline

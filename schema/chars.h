@@ -1,5 +1,4 @@
 // Character classes of the schema text, looked up by byte value.
-// Internal to the schema library.
 #pragma once
 
 #include <array>
@@ -14,6 +13,7 @@ enum : std::uint8_t {
   kHex = 8,
   kLoneSymbol = 16,  // always a symbol token of its own
   kInString = 32,    // taken as it is inside a quoted string
+  kTypePart = 64,    // may stand in a type name written without spaces: letters, digits, "_", "."
 };
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
@@ -31,6 +31,10 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
   for (int c = 1; c < 0x80; ++c) {
     if (c != '\n' && c != '"' && c != '\'' && c != '\\') t[c] |= kInString;
   }
+  for (int c = 0; c < 0x80; ++c) {
+    if (t[c] & (kIdentStart | kDigit)) t[c] |= kTypePart;
+  }
+  t['.'] |= kTypePart;
   return t;
 }
 inline constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
@@ -39,5 +43,6 @@ inline std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c
 inline bool IsDigit(char c) { return ClassOf(c) & kDigit; }
 inline bool IsHexDigit(char c) { return ClassOf(c) & kHex; }
 inline bool IsIdentChar(char c) { return ClassOf(c) & (kIdentStart | kDigit); }
+inline bool IsTypePart(char c) { return ClassOf(c) & kTypePart; }
 
 }  // namespace schema

@@ -3,37 +3,43 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "schema/text.h"
 
 namespace schema {
 namespace {
 
 inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+inline bool IsPlain(char c) { return static_cast<signed char>(c) > 0; }  // ASCII, not NUL
 
-// The first byte of [at, end) that is a line feed, NUL or not ASCII, or a
-// position at most 15 bytes before `end` from where the caller goes on byte
-// by byte. Sixteen bytes are looked at in one step.
-const char* SkipPlainText(const char* at, const char* end) {
-  using Bytes = signed char __attribute__((vector_size(16)));
-  while (end - at >= 16) {
-    Bytes v;
-    std::memcpy(&v, at, sizeof v);
-    // Bytes from 0x80 up are negative: "<= 0" also finds them and NUL.
-    const Bytes stop = (v == '\n') | (v <= 0);
-    std::uint64_t halves[2];
-    std::memcpy(halves, &stop, sizeof halves);
-    if ((halves[0] | halves[1]) != 0) {
-      if constexpr (std::endian::native == std::endian::little) {
-        // The first byte in memory is the lowest of each half.
-        if (halves[0] != 0) return at + std::countr_zero(halves[0]) / 8;
-        return at + 8 + std::countr_zero(halves[1]) / 8;
-      }
-      while (*at != '\n' && static_cast<signed char>(*at) > 0) ++at;
-      return at;
-    }
-    at += 16;
+// Comment and string text is taken 32 bytes at a step up to the first byte
+// that needs a look of its own: a line feed, a NUL, a byte of a multi-byte
+// character, or one of `extra` ("*" in a block comment; quotes and the
+// backslash in a string). The NUL bytes after the text stop it there, and
+// make the bytes it reads past that readable. Without SSE2 the caller goes
+// on byte by byte from where it was.
+template <char... extra>
+const char* SkipPlainText(const char* at) {
+#if defined(__SSE2__)
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i one = _mm_set1_epi8(1);
+  const auto stops = [&](const char* from) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    // Bytes from 0x80 up are negative: "< 1" also finds them and NUL.
+    __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, line_feed), _mm_cmpgt_epi8(one, v));
+    ((stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(extra)))), ...);
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(stop));
+  };
+  for (;; at += 32) {
+    const std::uint64_t mask = stops(at) | std::uint64_t{stops(at + 16)} << 16;
+    if (mask != 0) return at + std::countr_zero(mask);
   }
+#else
   return at;
+#endif
 }
 
 }  // namespace
@@ -63,20 +69,54 @@ std::size_t Utf8Length(const unsigned char* at, const unsigned char* end) {
   return n;
 }
 
-Lexer::Lexer(const Source& source)
-    : p_(source.data()), end_(source.data() + source.size()), line_start_(source.data()) {
-  // A byte order mark at the start is not part of the text.
-  if (source.view().starts_with("\xEF\xBB\xBF")) line_start_ = p_ = source.data() + 3;
+std::uint32_t Columns::At(const char* p) {
+  // A position before the last one, or on a later line, is counted from
+  // the start of its line.
+  if (p < at_) {
+    const void* nl = memrchr(begin_, '\n', static_cast<std::size_t>(p - begin_));
+    line_ = nl != nullptr ? static_cast<const char*>(nl) + 1 : begin_;
+    at_ = line_;
+    column_ = 1;
+  } else if (const void* nl = memrchr(at_, '\n', static_cast<std::size_t>(p - at_)); nl != nullptr) {
+    line_ = static_cast<const char*>(nl) + 1;
+    at_ = line_;
+    column_ = 1;
+  }
+  // A character is one column, and so is a bad sequence of bytes: a lead
+  // byte and the continuation bytes after it, as the tokenizer skips them.
+  auto* u = reinterpret_cast<const unsigned char*>(at_);
+  auto* stop = reinterpret_cast<const unsigned char*>(p);
+  while (u < stop) {
+    if (*u < 0x80) {
+      ++u;
+    } else if (std::size_t n = Utf8Length(u, stop); n > 0) {
+      u += n;
+    } else {
+      n = 1;
+      while (n < 4 && u + n < stop && IsContinuation(u[n])) ++n;
+      u += n;
+    }
+    ++column_;
+  }
+  at_ = p;
+  return column_;
 }
 
+Lexer::Lexer(const Source& source)
+    : p_(source.data()), end_(source.data() + source.size()), begin_(source.data()), columns_(source.data()) {
+  // A byte order mark at the start is not part of the text.
+  if (source.view().starts_with("\xEF\xBB\xBF")) {
+    begin_ = p_ = source.data() + 3;
+    columns_ = Columns(begin_);
+  }
+}
 
-void Lexer::Problem(std::uint32_t line, std::uint32_t column, std::string_view what,
-                    std::string_view token) {
+void Lexer::Problem(std::uint32_t line, const char* at, std::string_view what, std::string_view token) {
   if (stopped_) return;
   errors_ += "<input>:";
   errors_ += std::to_string(line);
   errors_ += ':';
-  errors_ += std::to_string(column);
+  errors_ += std::to_string(columns_.At(at));
   errors_ += ": ";
   errors_ += what;
   if (!token.empty()) {
@@ -90,124 +130,118 @@ void Lexer::Problem(std::uint32_t line, std::uint32_t column, std::string_view w
   }
 }
 
-const char* Lexer::SkipInvalid(const char* at, std::size_t length) {
-  Problem(line_, ColumnAt(at), "invalid UTF-8");
-  // The whole bad sequence counts as one column.
-  wide_ += static_cast<std::uint32_t>(length - 1);
-  return at + length;
-}
-
 const char* Lexer::CheckByte(const char* at) {
   if (*at == '\0') {
-    Problem(line_, ColumnAt(at), "NUL character");
+    Problem(line_, at, "NUL character");
     return at + 1;
   }
   auto* u = reinterpret_cast<const unsigned char*>(at);
   auto* uend = reinterpret_cast<const unsigned char*>(end_);
   std::size_t n = Utf8Length(u, uend);
-  if (n > 0) {
-    wide_ += static_cast<std::uint32_t>(n - 1);
-    return at + n;
-  }
+  if (n > 0) return at + n;
   n = 1;
   while (n < 4 && at + n < end_ && IsContinuation(u[n])) ++n;
-  return SkipInvalid(at, n);
+  Problem(line_, at, "invalid UTF-8");
+  return at + n;
 }
 
-bool Lexer::NextOther(Token& out) {
-  out_ = &out;
+void Lexer::NextOther(Token& t) {
   const char* s = p_;
-  const std::uint32_t line = line_;
+  t.symbol = 0;
+  t.word_ = Word::None;
   if (s == end_ || stopped_) {
-    Make(Tok::End, s, s, line, ColumnAt(s));
-    return true;
+    t.size = 0;
+    t.kind = Tok::End;
+    return;
   }
-  const std::uint32_t col = ColumnAt(s);
   const char c = *s;
-  if (IsDigit(c) || (c == '.' && s + 1 < end_ && IsDigit(s[1]))) {
-    LexNumber(s, col);
-    return true;
-  }
-  if (c == '"' || c == '\'') {
-    LexString(s, col);
-    return true;
-  }
-  if (c == '/' && s + 1 < end_) {
-    if (s[1] == '/') {
-      LexLineComment(s, col);
-      return true;
-    }
-    if (s[1] == '*') {
-      LexBlockComment(s, col);
-      return true;
-    }
-  }
-  if (static_cast<unsigned char>(c) < 0x80 && c != '\0') {
+  if (IsDigit(c) || (c == '.' && IsDigit(s[1]))) return LexNumber(t);
+  if (c == '"' || c == '\'') return LexString(t);
+  if (c == '/' && s[1] == '*') return LexBlockComment(t);
+  if (IsPlain(c)) {  // "." or "/"
     p_ = s + 1;
-    Make(Tok::Symbol, s, s + 1, line, col);
-    return true;
+    t.size = 1;
+    t.kind = Tok::Symbol;
+    t.symbol = c;
+    return;
   }
   if (c != '\0') {
     std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(s),
                                reinterpret_cast<const unsigned char*>(end_));
     if (n > 0) {  // a valid character that no rule uses: the parser rejects it
-      wide_ += static_cast<std::uint32_t>(n - 1);
       p_ = s + n;
-      Make(Tok::Symbol, s, p_, line, col);
-      return true;
+      t.size = static_cast<std::uint32_t>(n);
+      t.kind = Tok::Symbol;
+      return;
     }
   }
+  // A bad byte: reported and skipped. Each one is a problem, so this goes
+  // at most kMaxProblems deep.
   p_ = CheckByte(s);
-  return false;
+  Next(t);
 }
 
-void Lexer::LexNumber(const char* s, std::uint32_t col) {
+void Lexer::LexNumber(Token& t) {
+  const char* s = p_;
   const char* q = s;
   Tok kind = Tok::Int;
   bool bad = false;
-  if (q[0] == '0' && q + 1 < end_ && (q[1] == 'x' || q[1] == 'X')) {
+  bool over = false;
+  std::uint64_t v = 0;
+  if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) {
     q += 2;
     const char* digits = q;
-    while (q < end_ && IsHexDigit(*q)) ++q;
+    for (; IsHexDigit(*q); ++q) {
+      over |= (v >> 60) != 0;
+      const auto c = static_cast<unsigned>(*q);
+      v = (v << 4) | (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
     bad = q == digits;
   } else {
-    while (q < end_ && IsDigit(*q)) ++q;
-    if (q < end_ && *q == '.') {
+    for (; IsDigit(*q); ++q) {
+      over |= __builtin_mul_overflow(v, 10u, &v);
+      over |= __builtin_add_overflow(v, static_cast<unsigned>(*q - '0'), &v);
+    }
+    if (*q == '.') {
       kind = Tok::Float;
       ++q;
-      while (q < end_ && IsDigit(*q)) ++q;
+      while (IsDigit(*q)) ++q;
     }
-    if (q < end_ && (*q == 'e' || *q == 'E')) {
+    if (*q == 'e' || *q == 'E') {
       kind = Tok::Float;
       const char* e = q + 1;
-      if (e < end_ && (*e == '+' || *e == '-')) ++e;
-      bad = e == end_ || !IsDigit(*e);
+      if (*e == '+' || *e == '-') ++e;
+      bad = !IsDigit(*e);
       q = e;
-      while (q < end_ && IsDigit(*q)) ++q;
+      while (IsDigit(*q)) ++q;
     }
     if (kind == Tok::Int && s[0] == '0') {
       // A leading zero is only allowed before octal digits.
       for (const char* d = s + 1; d < q; ++d) bad |= *d == '8' || *d == '9';
     }
   }
-  while (q < end_ && IsIdentChar(*q)) {  // letters glued to the number
+  while (IsIdentChar(*q)) {  // letters glued to the number
     ++q;
     bad = true;
   }
   p_ = q;
-  std::string_view text(s, static_cast<std::size_t>(q - s));
-  if (bad) Problem(line_, col, "malformed number", text);
-  Make(kind, s, q, line_, col);
+  t.size = static_cast<std::uint32_t>(q - s);
+  t.kind = kind;
+  t.value = v;
+  t.flag = over;
+  if (bad) Problem(line_, s, "malformed number", t.view());
 }
 
-void Lexer::LexString(const char* s, std::uint32_t col) {
-  const std::uint32_t line = line_;
+void Lexer::LexString(Token& t) {
+  const char* s = p_;
   const char quote = *s;
   const char* q = s + 1;
+  bool backslash = false;
   for (;;) {
+    q = SkipPlainText<'"', '\'', '\\'>(q);
     while (ClassOf(*q) & kInString) ++q;
     if (q == end_ || *q == '\n') {
-      Problem(line, col, "unterminated string");
+      Problem(line_, s, "unterminated string");
       break;
     }
     char c = *q;
@@ -217,7 +251,8 @@ void Lexer::LexString(const char* s, std::uint32_t col) {
     }
     auto u = static_cast<unsigned char>(c);
     if (c == '\\') {
-      const char* backslash = q++;
+      backslash = true;
+      const char* at = q++;
       if (q == end_ || *q == '\n') continue;
       char e = *q;
       int need = 0;  // hex digits an escape must have
@@ -250,16 +285,16 @@ void Lexer::LexString(const char* s, std::uint32_t col) {
         default:
           if (e >= '0' && e <= '7') {
             ++q;
-            for (int k = 0; k < 2 && q < end_ && *q >= '0' && *q <= '7'; ++k) ++q;
+            for (int k = 0; k < 2 && *q >= '0' && *q <= '7'; ++k) ++q;
           } else {
-            Problem(line, ColumnAt(backslash), "invalid escape sequence in string");
+            Problem(line_, at, "invalid escape sequence in string");
           }
       }
       if (allow > 0) {
         ++q;
         int n = 0;
-        while (n < allow && q < end_ && IsHexDigit(*q)) ++q, ++n;
-        if (n < need) Problem(line, ColumnAt(backslash), "invalid escape sequence in string");
+        while (n < allow && IsHexDigit(*q)) ++q, ++n;
+        if (n < need) Problem(line_, at, "invalid escape sequence in string");
       }
     } else if (u >= 0x80 || c == '\0') {
       q = CheckByte(q);
@@ -268,58 +303,56 @@ void Lexer::LexString(const char* s, std::uint32_t col) {
     }
   }
   p_ = q;
-  Make(Tok::String, s, q, line, col);
+  t.size = static_cast<std::uint32_t>(q - s);
+  t.kind = Tok::String;
+  t.flag = backslash;
 }
 
-const char* Lexer::CheckText(const char* from, const char* to) {
+void Lexer::LexLineComment(Token& t) {
+  const char* q = p_ + 2;
+  while (*q == '/') ++q;
+  t.value = static_cast<std::uint64_t>(q - p_);
   for (;;) {
-    from = SkipPlainText(from, to);
-    if (from >= to || *from == '\n') return from;
-    const char c = *from;
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') {
-      from = CheckByte(from);
-    } else {
-      ++from;
-    }
+    q = SkipPlainText<>(q);
+    if (*q == '\n' || q == end_) break;
+    q = IsPlain(*q) ? q + 1 : CheckByte(q);
   }
+  t.size = static_cast<std::uint32_t>(q - p_);
+  t.kind = Tok::LineComment;
+  t.end_line = line_;
+  p_ = q;
 }
 
-void Lexer::LexLineComment(const char* s, std::uint32_t col) {
-  p_ = CheckText(s + 2, end_);
-  Make(Tok::LineComment, s, p_, line_, col);
-}
-
-void Lexer::LexBlockComment(const char* s, std::uint32_t col) {
+void Lexer::LexBlockComment(Token& t) {
+  const char* s = p_;
   const std::uint32_t line = line_;
   const char* q = s + 2;
+  breaks_.clear();
   for (;;) {
-    const void* found = std::memchr(q, '*', static_cast<std::size_t>(end_ - q));
-    const char* star = found != nullptr ? static_cast<const char*>(found) : end_;
-    // Lines up to the star.
-    while (q < star) {
-      const void* nl = std::memchr(q, '\n', static_cast<std::size_t>(star - q));
-      if (nl == nullptr) {
-        CheckText(q, star);
-        break;
-      }
-      const char* at = static_cast<const char*>(nl);
-      CheckText(q, at);
-      q = at + 1;
-      NewLine(q);
-    }
-    if (star == end_) {
-      Problem(line, col, "unterminated comment");
-      q = end_;
-      break;
-    }
-    q = star + 1;
-    if (q < end_ && *q == '/') {
+    q = SkipPlainText<'*'>(q);
+    const char c = *q;
+    if (c == '*') {
+      ++q;
+      if (*q != '/') continue;
       ++q;
       break;
     }
+    if (c == '\n') {
+      breaks_.push_back(q++);
+      ++line_;
+      continue;
+    }
+    if (q == end_) {
+      Problem(line, s, "unterminated comment");
+      break;
+    }
+    q = IsPlain(c) ? q + 1 : CheckByte(q);
   }
   p_ = q;
-  Make(Tok::BlockComment, s, q, line, col);
+  t.size = static_cast<std::uint32_t>(q - s);
+  t.kind = Tok::BlockComment;
+  t.line = line;
+  t.end_line = line_;
 }
 
 }  // namespace schema

@@ -1,10 +1,15 @@
-// Tokenizer for schema text: turns the source into tokens that are views into
-// it, keeping comments, and tracking line and column as it moves.
+// Tokenizer for schema text: one token at a time, each a view into the text.
+// Every byte is looked at once: names are told apart from the words the
+// grammar knows as they are scanned, numbers get their value, comments are
+// checked and split into lines on the way. Only the line of a token is
+// counted; a column is worked out when an error names it.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "schema/chars.h"
 #include "schema/tree.h"
@@ -22,17 +27,164 @@ enum class Tok : std::uint8_t {
   BlockComment,  // "/*" through "*/"
 };
 
-struct Token {
-  std::string_view text;
-  std::uint32_t line = 0;      // 1-based
-  std::uint32_t column = 0;    // 1-based, in code points
-  std::uint32_t end_line = 0;  // line of the token's last character
-  Tok kind = Tok::End;
-  char symbol = 0;  // Symbol tokens of one ASCII character: that character; otherwise 0
+// The names the grammar treats specially (they stay names wherever it
+// allows one).
+enum class Word : std::uint8_t {
+  Unread,  // a name not yet looked up (see Token::word)
+  None,
+  Syntax,
+  Edition,
+  Package,
+  Import,
+  Public,
+  Weak,
+  Option,
+  Message,
+  Enum,
+  Service,
+  Rpc,
+  Returns,
+  Stream,
+  Extend,
+  Export,
+  Local,
+  Optional,
+  Required,
+  Repeated,
+  Group,
+  Map,
+  Oneof,
+  Reserved,
+  Extensions,
+  To,
+  Max,
+};
 
+template <std::size_t N>
+bool SameWord(const char* s, const char (&word)[N]) {
+  return std::memcmp(s, word, N - 1) == 0;
+}
+
+// Which of the grammar's words the name [s, s + n) is.
+inline Word WordOf(const char* s, std::uint32_t n) {
+  switch (n) {
+    case 2:
+      return SameWord(s, "to") ? Word::To : Word::None;
+    case 3:
+      if (SameWord(s, "map")) return Word::Map;
+      if (SameWord(s, "max")) return Word::Max;
+      if (SameWord(s, "rpc")) return Word::Rpc;
+      return Word::None;
+    case 4:
+      if (SameWord(s, "enum")) return Word::Enum;
+      if (SameWord(s, "weak")) return Word::Weak;
+      return Word::None;
+    case 5:
+      if (SameWord(s, "group")) return Word::Group;
+      if (SameWord(s, "oneof")) return Word::Oneof;
+      if (SameWord(s, "local")) return Word::Local;
+      return Word::None;
+    case 6:
+      switch (s[0]) {
+        case 'o':
+          return SameWord(s, "option") ? Word::Option : Word::None;
+        case 'i':
+          return SameWord(s, "import") ? Word::Import : Word::None;
+        case 's':
+          if (SameWord(s, "syntax")) return Word::Syntax;
+          return SameWord(s, "stream") ? Word::Stream : Word::None;
+        case 'e':
+          if (SameWord(s, "extend")) return Word::Extend;
+          return SameWord(s, "export") ? Word::Export : Word::None;
+        case 'p':
+          return SameWord(s, "public") ? Word::Public : Word::None;
+        default:
+          return Word::None;
+      }
+    case 7:
+      switch (s[0]) {
+        case 'm':
+          return SameWord(s, "message") ? Word::Message : Word::None;
+        case 'p':
+          return SameWord(s, "package") ? Word::Package : Word::None;
+        case 's':
+          return SameWord(s, "service") ? Word::Service : Word::None;
+        case 'r':
+          return SameWord(s, "returns") ? Word::Returns : Word::None;
+        case 'e':
+          return SameWord(s, "edition") ? Word::Edition : Word::None;
+        default:
+          return Word::None;
+      }
+    case 8:
+      if (s[0] == 'o') return SameWord(s, "optional") ? Word::Optional : Word::None;
+      if (s[0] != 'r' || s[1] != 'e') return Word::None;
+      if (SameWord(s, "repeated")) return Word::Repeated;
+      if (SameWord(s, "required")) return Word::Required;
+      return SameWord(s, "reserved") ? Word::Reserved : Word::None;
+    case 10:
+      return SameWord(s, "extensions") ? Word::Extensions : Word::None;
+    default:
+      return Word::None;
+  }
+}
+
+// Where the name at `at` ends together with the names joined to it by
+// dots when written without spaces or comments: "a.b.c" in "a.b.c = 1".
+// `at` is where a name starts.
+inline const char* EndOfDottedName(const char* at) {
+  for (;;) {
+    while (IsIdentChar(*at)) ++at;
+    if (at[0] != '.' || !(ClassOf(at[1]) & kIdentStart)) return at;
+    at += 2;
+  }
+}
+
+struct Token {
+  const char* text = nullptr;
+  // Where the white space before it starts: the end of the token before it
+  // (for a significant token after comments, the parser sets it to the end
+  // of the one before those).
+  const char* gap = nullptr;
+  std::uint32_t size = 0;
+  std::uint32_t line = 0;      // 1-based, of the first character
+  std::uint32_t end_line = 0;  // comments: the line of the last character
+  Tok kind = Tok::End;
+  char symbol = 0;         // a Symbol of one ASCII character: that character; otherwise 0
+  // An Ident: which of the grammar's words it is. Looked up when first
+  // asked: most names are never asked.
+  mutable Word word_ = Word::None;
+  // An Int: its value does not fit 64 bits. A String: it holds a backslash.
+  bool flag = false;
+  // An Int: its value. A LineComment: where its text starts after the
+  // slashes, from its first byte.
+  std::uint64_t value = 0;
+
+  std::string_view view() const { return {text, size}; }
+  const char* end() const { return text + size; }
   bool Is(char c) const { return symbol == c; }
-  bool Is(std::string_view word) const { return kind == Tok::Ident && text == word; }
-  bool IsComment() const { return kind == Tok::LineComment || kind == Tok::BlockComment; }
+  Word word() const {
+    if (word_ == Word::Unread) word_ = WordOf(text, size);
+    return word_;
+  }
+  bool Is(Word w) const { return word() == w; }
+  bool IsComment() const { return kind >= Tok::LineComment; }
+};
+
+// Counts columns (in code points, from 1) of positions in a text, moving
+// forward from the last position asked for, so that positions met in order
+// cost their distance only.
+class Columns {
+ public:
+  // `begin` is where the first line starts (after a byte order mark).
+  explicit Columns(const char* begin) : begin_(begin), line_(begin), at_(begin) {}
+  std::uint32_t At(const char* p);
+
+ private:
+  const char* begin_;
+  const char* line_;  // start of the line of at_
+  const char* at_;
+  std::uint32_t column_ = 1;  // of at_
 };
 
 // Lexical problems do not stop the tokenizer: each is recorded as one error
@@ -46,90 +198,125 @@ class Lexer {
   // stops the scanning loops, so they need no separate end check.
   explicit Lexer(const Source& source);
 
-  // Stores the next token in `out`; End at the end of input, again on every
-  // later call. The token is built in place, field by field. Names and lone
-  // symbols, most of all tokens, are read here; the rest, and the end of the
-  // input, in NextOther.
-  void Next(Token& out) {
+  // Stores the next token, comments included, in `t`; End at the end of
+  // input, again on every later call. Names and lone symbols, most of all
+  // tokens, are read here; the rest, and the end of the input, in NextOther.
+  void Next(Token& t) {
+    const char* q = p_;
+    t.gap = q;
     for (;;) {
-      const char* q = p_;
-      for (;;) {
-        while (ClassOf(*q) & kSpace) ++q;
-        if (*q != '\n') break;
-        ++q;
-        NewLine(q);
-      }
-      p_ = q;
-      const std::uint8_t cls = ClassOf(*q);
-      if ((cls & (kIdentStart | kLoneSymbol)) == 0 || stopped_) {
-        if (NextOther(out)) return;
-        continue;  // a bad byte was reported and skipped
-      }
+      while (ClassOf(*q) & kSpace) ++q;
+      if (*q != '\n') break;
+      ++q;
+      ++line_;
+    }
+    t.text = q;
+    t.line = line_;
+    const std::uint8_t cls = ClassOf(*q);
+    if (cls & kIdentStart) {
       const char* s = q++;
-      if (cls & kIdentStart) {
-        while (IsIdentChar(*q)) ++q;
-      }
+      while (IsIdentChar(*q)) ++q;
       p_ = q;
-      out_ = &out;
-      Make(cls & kIdentStart ? Tok::Ident : Tok::Symbol, s, q, line_, ColumnAt(s));
+      t.size = static_cast<std::uint32_t>(q - s);
+      t.kind = Tok::Ident;
+      t.symbol = 0;
+      t.word_ = Word::Unread;
       return;
     }
+    if (cls & kDigit) {
+      // A decimal number of up to 18 digits, as nearly all are, is read
+      // here; LexNumber reads it again when it is something else.
+      const char* s = q;
+      std::uint64_t v = 0;
+      while (IsDigit(*q)) v = v * 10 + static_cast<unsigned>(*q++ - '0');
+      if (q - s <= 18 && !(ClassOf(*q) & kIdentStart) && *q != '.' && (*s != '0' || q - s == 1)) {
+        p_ = q;
+        t.size = static_cast<std::uint32_t>(q - s);
+        t.kind = Tok::Int;
+        t.symbol = 0;
+        t.word_ = Word::None;
+        t.flag = false;
+        t.value = v;
+        return;
+      }
+      q = s;
+    }
+    if (cls & kLoneSymbol) {
+      p_ = q + 1;
+      t.size = 1;
+      t.kind = Tok::Symbol;
+      t.symbol = *q;
+      t.word_ = Word::None;
+      return;
+    }
+    p_ = q;
+    if (*q == '.' && !IsDigit(q[1])) {  // the dot of a dotted name, not a number
+      p_ = q + 1;
+      t.size = 1;
+      t.kind = Tok::Symbol;
+      t.symbol = '.';
+      t.word_ = Word::None;
+      return;
+    }
+    if (*q == '/' && q[1] == '/') return LexLineComment(t);
+    NextOther(t);
   }
 
+  // When the line after the line comment read last holds a line comment
+  // after white space, reads it into `t` and returns true; otherwise leaves
+  // all as it is.
+  bool NextLineComment(Token& t) {
+    const char* q = p_;
+    if (*q != '\n') return false;
+    ++q;
+    while (ClassOf(*q) & kSpace) ++q;
+    if (q[0] != '/' || q[1] != '/') return false;
+    t.gap = p_;
+    t.text = q;
+    t.line = ++line_;
+    p_ = q;
+    LexLineComment(t);
+    return true;
+  }
+
+  // Goes on from `at`, where a token ends on the line the last token read
+  // is on.
+  void MoveTo(const char* at) { p_ = at; }
 
   bool failed() const { return problems_ > 0; }
   // One line per problem, each "<input>:LINE:COLUMN: <problem>\n".
   const std::string& errors() const { return errors_; }
+  // Where the first line starts: the text, after a byte order mark.
+  const char* begin() const { return begin_; }
+  // The line feeds inside the block comment read last, in order.
+  const std::vector<const char*>& breaks() const { return breaks_; }
 
  private:
-  // Columns count code points: the bytes since the line's start, less the
-  // bytes already scanned on this line that do not start one.
-  std::uint32_t ColumnAt(const char* at) const {
-    return static_cast<std::uint32_t>(at - line_start_) - wide_ + 1;
-  }
-  void NewLine(const char* line_start) {
-    ++line_;
-    line_start_ = line_start;
-    wide_ = 0;
-  }
-  void Problem(std::uint32_t line, std::uint32_t column, std::string_view what,
-               std::string_view token = {});
+  void Problem(std::uint32_t line, const char* at, std::string_view what, std::string_view token = {});
   // Reads the token at p_ (white space skipped) that is not a name or a lone
-  // symbol, or the end; false when only a bad byte was reported and skipped.
-  bool NextOther(Token& out);
+  // symbol, or the end. A bad byte is reported and skipped.
+  void NextOther(Token& t);
   // Checks the non-ASCII or NUL byte at `at` inside a comment or string and
   // returns the first byte after it.
   const char* CheckByte(const char* at);
-  const char* SkipInvalid(const char* at, std::size_t length);
-  // Checks the bytes of [from, to) up to the first line feed; returns where
-  // it stopped: at that line feed, or at `to`.
-  const char* CheckText(const char* from, const char* to);
+  // Checks the bytes of a line comment from `from` up to its line feed (or
+  // the end); returns where it stopped.
+  const char* CheckLine(const char* from);
 
-  void LexNumber(const char* start, std::uint32_t column);
-  void LexString(const char* start, std::uint32_t column);
-  void LexLineComment(const char* start, std::uint32_t column);
-  void LexBlockComment(const char* start, std::uint32_t column);
-  // Stores a token in *out_.
-  void Make(Tok kind, const char* start, const char* stop, std::uint32_t line,
-            std::uint32_t column) const {
-    Token& t = *out_;
-    t.text = std::string_view(start, static_cast<std::size_t>(stop - start));
-    t.line = line;
-    t.column = column;
-    t.end_line = line_;
-    t.kind = kind;
-    t.symbol = kind == Tok::Symbol && stop - start == 1 ? *start : '\0';
-  }
+  void LexNumber(Token& t);
+  void LexString(Token& t);
+  void LexLineComment(Token& t);
+  void LexBlockComment(Token& t);
 
-  Token* out_ = nullptr;  // where the token being read goes
   const char* p_;
   const char* end_;
+  const char* begin_;
   std::uint32_t line_ = 1;
-  const char* line_start_;
-  std::uint32_t wide_ = 0;  // scanned bytes of this line that start no code point
   int problems_ = 0;
   bool stopped_ = false;
   std::string errors_;
+  std::vector<const char*> breaks_;
+  Columns columns_;
 };
 
 // Length of the valid UTF-8 sequence of two to four bytes at `at`, or 0.

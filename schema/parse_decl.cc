@@ -11,244 +11,254 @@ constexpr std::string_view kMessageElement =
     "message element {comment|option|field|message|enum|oneof|map|group|reserved|extensions|"
     "extend} or \"}\"";
 
-bool IsLabel(const Token& t) { return t.Is("optional") || t.Is("required") || t.Is("repeated"); }
+bool IsLabel(const Token& t) {
+  return t.Is(Word::Optional) || t.Is(Word::Required) || t.Is(Word::Repeated);
+}
 
 }  // namespace
 
-bool Parser::IsFieldAhead() {
-  // "message foo = 1;" declares a field whose type is called "message".
-  return Peek<1>().kind == Tok::Ident && Peek<2>().Is('=');
-}
-
 void Parser::ParseMessage(Body& out) {
-  Token first;
-  const std::uint32_t n = Begin(out, Kind::Message, &first);
-  if (!first.Is("message")) Next();  // after "export" or "local"
-  Nest nest(*this, first);
+  const std::uint32_t n = Begin(out, Kind::Message);
+  Nest nest(*this, tok_);
   Body body;
-  sink_ = &body;
-  SetName(n, InSource(ExpectIdent("message name").text));
-  ParseMessageBody(body);
-  CloseContainer(n);
+  if (!tok_.Is(Word::Message)) Take();  // "export" or "local"
+  Take(body);
+  SetName(n, TakeIdent("message name", body));
+  ParseMessageBody(n, body, out);
 }
 
 void Parser::ParseExtend(Body& out) {
-  Token first;
-  const std::uint32_t n = Begin(out, Kind::Extend, &first);
-  Nest nest(*this, first);
+  const std::uint32_t n = Begin(out, Kind::Extend);
+  Nest nest(*this, tok_);
   Body body;
-  sink_ = &body;
-  SetName(n, ParseTypeName("name of the message to extend"));
-  ParseMessageBody(body);
-  CloseContainer(n);
+  Take(body);
+  SetName(n, ParseTypeName("name of the message to extend", body));
+  ParseMessageBody(n, body, out);
 }
 
 template <class Element>
-void Parser::ParseBlock(Body& body, std::string_view expected, Element element) {
+void Parser::ParseBlock(std::uint32_t node, Body& body, Body& out, std::string_view expected,
+                        Element element) {
   for (;;) {
-    sink_ = &body;
-    const Token t = Peek();
-    if (t.Is('}')) {
-      Next();
+    if (tok_.Is('}')) {
+      CloseContainer(node);
+      Take(out);
       return;
     }
-    if (t.Is(';')) {
-      Next();
-    } else if (!element(t)) {
-      Fail(t, expected);
+    if (tok_.Is(';')) {
+      Take(body);
+    } else if (!element()) {
+      Fail(tok_, expected);
     }
   }
 }
 
-void Parser::ParseMessageBody(Body& body) {
-  Expect('{', "\"{\" to open the body");
-  ParseBlock(body, kMessageElement, [&](const Token&) { return ParseMessageElement(body); });
+void Parser::ParseMessageBody(std::uint32_t node, Body& body, Body& out) {
+  Expect('{', "\"{\" to open the body", body);
+  ParseBlock(node, body, out, kMessageElement, [&] {
+    // Most elements are fields whose type is not one of the grammar's words.
+    if (tok_.kind == Tok::Ident && tok_.word() == Word::None) {
+      ParseField(body);
+      return true;
+    }
+    return ParseMessageElement(body);
+  });
 }
 
 bool Parser::ParseMessageElement(Body& out) {
-  const Token t = Peek();
-  if (t.Is('.')) {
+  if (tok_.Is('.')) {
     ParseField(out);
     return true;
   }
-  if (t.kind != Tok::Ident) return false;
-  const std::string_view w = t.text;
-  if (w == "option") {
-    ParseOption(out);
-    return true;
-  }
-  if (!IsFieldAhead()) {
-    if (w == "message" || (IsVisibility() && Peek<1>().Is("message"))) {
+  if (tok_.kind != Tok::Ident) return false;
+  // A word that starts a declaration may also be a field's type:
+  // "message foo = 1;" declares a field whose type is called "message".
+  switch (tok_.word()) {
+    case Word::Option:
+      ParseOption(out);
+      return true;
+    case Word::Message:
+      if (IsFieldAhead()) break;
       ParseMessage(out);
       return true;
-    }
-    if (w == "enum" || IsVisibility()) {
+    case Word::Enum:
+      if (IsFieldAhead()) break;
       ParseEnum(out);
       return true;
-    }
-    if (w == "oneof") {
+    case Word::Export:
+    case Word::Local:
+      if (IsFieldAhead() || !IsVisibility()) break;
+      if (Peek(1).Is(Word::Message)) {
+        ParseMessage(out);
+      } else {
+        ParseEnum(out);
+      }
+      return true;
+    case Word::Oneof:
+      if (IsFieldAhead()) break;
       ParseOneof(out);
       return true;
-    }
-    if (w == "reserved") {
+    case Word::Reserved:
+      if (IsFieldAhead()) break;
       ParseReserved(out);
       return true;
-    }
-    if (w == "extensions") {
+    case Word::Extensions:
+      if (IsFieldAhead()) break;
       ParseExtensions(out);
       return true;
-    }
-    if (w == "extend") {
+    case Word::Extend:
+      if (IsFieldAhead()) break;
       ParseExtend(out);
       return true;
-    }
-  }
-  if (w == "map" && Peek<1>().Is('<')) {
-    ParseMapField(out);
-    return true;
+    case Word::Map:
+      if (!Peek(1).Is('<')) break;
+      ParseMapField(out);
+      return true;
+    default:
+      break;
   }
   ParseField(out);
   return true;
 }
 
 void Parser::ParseField(Body& out) {
-  Token first;
-  const std::uint32_t n = Begin(out, Kind::Field, &first);
-  Token type = IsLabel(first) ? Next() : first;
-  if (type.Is("group") && Peek().kind == Tok::Ident && Peek<1>().Is('=')) {
-    ParseGroupRest(n, type);
+  const std::uint32_t n = Begin(out, Kind::Field);
+  if (IsLabel(tok_)) Take();
+  if (tok_.Is(Word::Group) && Peek(1).kind == Tok::Ident && Peek(2).Is('=')) {
+    ParseGroupRest(n, out);
     return;
   }
-  if (type.kind != Tok::Ident && !type.Is('.')) Fail(type, "field type");
-  Pieces pieces;
-  AddTypeName(pieces, &type, "type name part after \".\"");
-  At(n).a = TypeId(Finish(pieces));
-  SetName(n, InSource(ExpectIdent("field name").text));
+  if (tok_.kind != Tok::Ident && !tok_.Is('.')) Fail(tok_, "field type");
+  const Text type = ParseTypeName("type name part after \".\"");
+  At(n).a = TypeWord(type);
+  SetName(n, TakeIdent("field name"));
   Expect('=', "\"=\" after the field name");
-  SetNumber(n, ParseInteger(false, "field number"));
-  if (Peek().Is('[')) ParseBracketOptions(kNone);
-  Expect(';', "\";\" after the field");
+  SetFieldNumber(n, ParseInteger(false, "field number"), type);
+  if (tok_.Is('[')) ParseBracketOptions(kNone);
+  Expect(';', "\";\" after the field", out);
 }
 
-void Parser::ParseGroupRest(std::uint32_t node, const Token& keyword) {
+void Parser::ParseGroupRest(std::uint32_t node, Body& out) {
+  const Token keyword = tok_;
   At(node).set_kind(Kind::Group);
-  SetName(node, InSource(ExpectIdent("group name").text));
+  Take();
+  SetName(node, TakeIdent("group name"));
   Expect('=', "\"=\" after the group name");
-  SetNumber(node, ParseInteger(false, "field number"));
-  if (Peek().Is('[')) ParseBracketOptions(kNone);
-  if (Peek().Is(';')) {  // "group g = 1;": a field of a type named "group"
-    Next();
+  const std::int64_t number = ParseInteger(false, "field number");
+  if (tok_.Is('[')) ParseBracketOptions(kNone);
+  if (tok_.Is(';')) {  // "group g = 1;": a field of a type named "group"
+    const Text type = InSource(keyword.text, keyword.end());
     At(node).set_kind(Kind::Field);
-    At(node).a = TypeId(InSource(keyword.text));
+    At(node).a = TypeWord(type);
+    SetFieldNumber(node, number, type);
+    Take(out);
     return;
   }
+  SetNumber(node, number);
   Nest nest(*this, keyword);
   Body body;
-  ParseMessageBody(body);
-  CloseContainer(node);
+  ParseMessageBody(node, body, out);
 }
 
 void Parser::ParseMapField(Body& out) {
-  Token first;
-  const std::uint32_t n = Begin(out, Kind::MapField, &first);
+  const std::uint32_t n = Begin(out, Kind::MapField);
   Pieces pieces;
-  pieces.Add(first.text);
-  pieces.Add(Expect('<', "\"<\" after map").text);
-  AddTypeName(pieces, nullptr, "map key type");
-  pieces.Add(Expect(',', "\",\" after the map key type").text);
-  AddTypeName(pieces, nullptr, "map value type");
-  pieces.Add(Expect('>', "\">\" after the map value type").text);
-  At(n).a = TypeId(Finish(pieces));
-  SetName(n, InSource(ExpectIdent("field name").text));
+  TakeInto(pieces);
+  ExpectInto(pieces, '<', "\"<\" after map");
+  AddTypeName(pieces, "map key type");
+  ExpectInto(pieces, ',', "\",\" after the map key type");
+  AddTypeName(pieces, "map value type");
+  ExpectInto(pieces, '>', "\">\" after the map value type");
+  // The "<" stops the search for a type's end: the type is kept as a view.
+  Text type = Finish(pieces);
+  if (!(type.offset & Text::kRebuilt)) type = KeepView(file_.View(type));
+  At(n).a = type.offset;
+  SetName(n, TakeIdent("field name"));
   Expect('=', "\"=\" after the field name");
-  SetNumber(n, ParseInteger(false, "field number"));
-  if (Peek().Is('[')) ParseBracketOptions(kNone);
-  Expect(';', "\";\" after the field");
+  SetFieldNumber(n, ParseInteger(false, "field number"), type);
+  if (tok_.Is('[')) ParseBracketOptions(kNone);
+  Expect(';', "\";\" after the field", out);
 }
 
 void Parser::ParseOneof(Body& out) {
-  Token first;
-  const std::uint32_t n = Begin(out, Kind::Oneof, &first);
-  Nest nest(*this, first);
+  const std::uint32_t n = Begin(out, Kind::Oneof);
+  Nest nest(*this, tok_);
   Body body;
-  sink_ = &body;
-  SetName(n, InSource(ExpectIdent("oneof name").text));
-  Expect('{', "\"{\" to open the oneof body");
-  ParseBlock(body, "oneof element {comment|option|field|group} or \"}\"", [&](const Token& t) {
-    if (t.Is("option")) {
+  Take(body);
+  SetName(n, TakeIdent("oneof name", body));
+  Expect('{', "\"{\" to open the oneof body", body);
+  ParseBlock(n, body, out, "oneof element {comment|option|field|group} or \"}\"", [&] {
+    if (tok_.Is(Word::Option)) {
       ParseOption(body);
-    } else if (t.kind == Tok::Ident || t.Is('.')) {
+    } else if (tok_.kind == Tok::Ident || tok_.Is('.')) {
       ParseField(body);
     } else {
       return false;
     }
     return true;
   });
-  CloseContainer(n);
 }
 
 void Parser::ParseEnum(Body& out) {
-  Token first;
-  const std::uint32_t n = Begin(out, Kind::Enum, &first);
-  if (!first.Is("enum")) Next();  // after "export" or "local"
-  Nest nest(*this, first);
+  const std::uint32_t n = Begin(out, Kind::Enum);
+  Nest nest(*this, tok_);
   Body body;
-  sink_ = &body;
-  SetName(n, InSource(ExpectIdent("enum name").text));
-  Expect('{', "\"{\" to open the enum body");
-  ParseBlock(body, "enum element {comment|option|reserved|enum value} or \"}\"", [&](const Token& t) {
-    if (t.Is("option") && !Peek<1>().Is('=')) {
+  if (!tok_.Is(Word::Enum)) Take();  // "export" or "local"
+  Take(body);
+  SetName(n, TakeIdent("enum name", body));
+  Expect('{', "\"{\" to open the enum body", body);
+  ParseBlock(n, body, out, "enum element {comment|option|reserved|enum value} or \"}\"", [&] {
+    if (tok_.Is(Word::Option) && !Peek(1).Is('=')) {
       ParseOption(body);
-    } else if (t.Is("reserved") && !Peek<1>().Is('=')) {
+    } else if (tok_.Is(Word::Reserved) && !Peek(1).Is('=')) {
       ParseReserved(body);
-    } else if (t.kind == Tok::Ident) {
+    } else if (tok_.kind == Tok::Ident) {
       ParseEnumValue(body);
     } else {
       return false;
     }
     return true;
   });
-  CloseContainer(n);
 }
 
 void Parser::ParseEnumValue(Body& out) {
-  Token first;
-  const std::uint32_t n = Begin(out, Kind::EnumValue, &first);
-  SetName(n, ParseDottedName(first, "enum value name part after \".\""));
+  const std::uint32_t n = Begin(out, Kind::EnumValue);
+  SetName(n, ParseDottedName("enum value name", "enum value name part after \".\""));
   Expect('=', "\"=\" after the enum value name");
   SetNumber(n, ParseInteger(true, "enum value number (an integer)"));
-  if (Peek().Is('[')) ParseBracketOptions(n);
+  if (tok_.Is('[')) ParseBracketOptions(n);
   CloseContainer(n);
-  Expect(';', "\";\" after the enum value");
+  Expect(';', "\";\" after the enum value", out);
 }
 
 void Parser::ParseReserved(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Reserved);
+  Take();
   ParseRanges(n, true);
-  Expect(';', "\",\" or \";\" in the reserved list");
+  Expect(';', "\",\" or \";\" in the reserved list", out);
 }
 
 void Parser::ParseExtensions(Body& out) {
   const std::uint32_t n = Begin(out, Kind::ExtensionRange);
+  Take();
   ParseRanges(n, false);
-  if (Peek().Is('[')) ParseBracketOptions(kNone);
-  Expect(';', "\",\" or \";\" in the extension ranges");
+  if (tok_.Is('[')) ParseBracketOptions(kNone);
+  Expect(';', "\",\" or \";\" in the extension ranges", out);
 }
 
 void Parser::ParseRanges(std::uint32_t node, bool names) {
-  Token first = Peek();
+  const char* from = tok_.text;
   for (;;) {
-    const Token t = Peek();
-    if (names && t.kind == Tok::String) {
+    if (names && tok_.kind == Tok::String) {
       ParseStringValue("reserved name");
-    } else if (names && t.kind == Tok::Ident) {
-      Next();
+    } else if (names && tok_.kind == Tok::Ident) {
+      Take();
     } else {
       ParseInteger(true, names ? "field number, range or name" : "field number or range");
-      if (Peek().Is("to")) {
-        Next();
-        if (Peek().Is("max")) {
-          Next();
+      if (tok_.Is(Word::To)) {
+        Take();
+        if (tok_.Is(Word::Max)) {
+          Take();
         } else {
           ParseInteger(true, "end of the range (a number or max)");
         }
@@ -256,66 +266,60 @@ void Parser::ParseRanges(std::uint32_t node, bool names) {
     }
     if (!Accept(',')) break;
   }
-  SetName(node, SpanFrom(first));
+  SetName(node, SpanFrom(from));
 }
 
 void Parser::ParseService(Body& out) {
-  Token first;
-  const std::uint32_t n = Begin(out, Kind::Service, &first);
-  Nest nest(*this, first);
+  const std::uint32_t n = Begin(out, Kind::Service);
+  Nest nest(*this, tok_);
   Body body;
-  sink_ = &body;
-  SetName(n, InSource(ExpectIdent("service name").text));
-  Expect('{', "\"{\" to open the service body");
-  ParseBlock(body, "service element {comment|option|rpc} or \"}\"", [&](const Token& t) {
-    if (t.Is("option")) {
+  Take(body);
+  SetName(n, TakeIdent("service name", body));
+  Expect('{', "\"{\" to open the service body", body);
+  ParseBlock(n, body, out, "service element {comment|option|rpc} or \"}\"", [&] {
+    if (tok_.Is(Word::Option)) {
       ParseOption(body);
-    } else if (t.Is("rpc")) {
+    } else if (tok_.Is(Word::Rpc)) {
       ParseRpc(body);
     } else {
       return false;
     }
     return true;
   });
-  CloseContainer(n);
 }
 
 void Parser::ParseRpc(Body& out) {
-  Token first;
-  const std::uint32_t n = Begin(out, Kind::Rpc, &first);
-  Nest nest(*this, first);
+  const std::uint32_t n = Begin(out, Kind::Rpc);
+  Nest nest(*this, tok_);
   Body body;
-  sink_ = &body;
-  SetName(n, InSource(ExpectIdent("rpc name").text));
-  Token open = Expect('(', "\"(\" before the request type");
+  Take(body);
+  SetName(n, TakeIdent("rpc name", body));
+  const char* open = tok_.text;
+  Expect('(', "\"(\" before the request type", body);
   for (int side = 0; side < 2; ++side) {
-    if (side == 1) {
-      Expect('(', "\"(\" before the response type");
-    }
-    if (Peek().Is("stream") && (Peek<1>().kind == Tok::Ident || Peek<1>().Is('.'))) Next();
-    ParseTypeName(side == 0 ? "request type" : "response type");
-    Expect(')', "\")\" after the type");
+    if (side == 1) Expect('(', "\"(\" before the response type", body);
+    if (tok_.Is(Word::Stream) && (Peek(1).kind == Tok::Ident || Peek(1).Is('.'))) Take(body);
+    ParseTypeName(side == 0 ? "request type" : "response type", body);
+    Expect(')', "\")\" after the type", body);
     if (side == 0) {
-      if (!Peek().Is("returns")) Fail(Peek(), "\"returns\"");
-      Next();
+      if (!tok_.Is(Word::Returns)) Fail(tok_, "\"returns\"");
+      Take(body);
     }
   }
-  {
-    // The signature is one of the file's type texts, kept as written.
-    At(n).b = static_cast<std::uint32_t>(file_.types_.size());
-    file_.types_.push_back(file_.View(SpanFrom(open)));
-  }
-  if (Peek().Is('{')) {
-    Next();
-    ParseBlock(body, "rpc element {comment|option} or \"}\"", [&](const Token& t) {
-      if (!t.Is("option")) return false;
+  // The signature is kept as written.
+  At(n).b = KeepView(file_.View(SpanFrom(open))).offset;
+  if (tok_.Is('{')) {
+    Take(body);
+    ParseBlock(n, body, out, "rpc element {comment|option} or \"}\"", [&] {
+      if (!tok_.Is(Word::Option)) return false;
       ParseOption(body);
       return true;
     });
-  } else {
-    Expect(';', "\";\" or \"{\" after the rpc");
+    return;
   }
+  if (!tok_.Is(';')) Fail(tok_, "\";\" or \"{\" after the rpc");
   CloseContainer(n);
+  Take(out);
 }
 
 }  // namespace schema

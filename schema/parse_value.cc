@@ -13,13 +13,6 @@ void Parser::Pieces::Join(std::string_view token) {
   text += token;
 }
 
-Text Parser::Finish(Pieces& pieces) {
-  if (!pieces.joined) {
-    return {Offset(pieces.begin), static_cast<std::uint32_t>(pieces.end - pieces.begin)};
-  }
-  return Keep(std::move(pieces.text));
-}
-
 Text Parser::Keep(std::string text) {
   // Rebuilt texts repeat (map<string,string>, a.b.C written with spaces), so
   // each distinct one is kept once.
@@ -39,63 +32,101 @@ Text Parser::KeepView(std::string_view text) {
   return {Text::kRebuilt | index, static_cast<std::uint32_t>(text.size())};
 }
 
-Text Parser::ParseDottedName(Token first, std::string_view expected) {
+Text Parser::ParseDottedName(std::string_view first, std::string_view rest) {
   Pieces pieces;
-  pieces.Add(first.text);
-  while (Peek().Is('.')) {
-    pieces.Add(Next().text);
-    pieces.Add(ExpectIdent(expected).text);
+  if (AtDottedName()) {
+    pieces.begin = tok_.text;
+    pieces.end = EndOfDottedName(tok_.text);
+    TakeTo(pieces.end);
+  } else {
+    TakeIdentInto(pieces, first);
+  }
+  while (tok_.Is('.')) {
+    TakeInto(pieces);
+    TakeIdentInto(pieces, rest);
   }
   return Finish(pieces);
 }
 
-void Parser::AddTypeName(Pieces& out, const Token* first, std::string_view expected) {
-  Token t = first != nullptr ? *first : Next();
-  if (t.Is('.')) {
-    out.Add(t.text);
-    t = ExpectIdent(expected);
-  } else if (t.kind != Tok::Ident) {
-    Fail(t, expected);
-  }
-  out.Add(t.text);
-  while (Peek().Is('.')) {
-    out.Add(Next().text);
-    out.Add(ExpectIdent("type name part after \".\"").text);
+void Parser::AddTypeName(Pieces& out, std::string_view expected, Sink sink) {
+  if (tok_.Is('.')) TakeInto(out, sink);
+  TakeIdentInto(out, expected, sink);
+  AddTypeNameParts(out, sink);
+}
+
+Text Parser::ParseTypeNameParts(const char* begin, const char* end, Sink sink) {
+  Pieces pieces;
+  pieces.begin = begin;
+  pieces.end = end;
+  AddTypeNameParts(pieces, sink);
+  return Finish(pieces);
+}
+
+void Parser::AddTypeNameParts(Pieces& out, Sink sink) {
+  while (tok_.Is('.')) {
+    TakeInto(out, sink);
+    TakeIdentInto(out, "type name part after \".\"", sink);
   }
 }
 
-Text Parser::ParseTypeName(std::string_view expected) {
-  Pieces pieces;
-  AddTypeName(pieces, nullptr, expected);
-  return Finish(pieces);
+// Where the parts of an option name written without spaces or comments end,
+// the last dot left out; `at` when not even the first part is so written.
+const char* Parser::EndOfOptionName(const char* at) {
+  for (const char* part = at;;) {
+    const char* end;
+    if (*part == '(') {
+      const char* name = part[1] == '.' ? part + 2 : part + 1;
+      if (!(ClassOf(*name) & kIdentStart)) return part == at ? at : part - 1;
+      end = EndOfDottedName(name);
+      if (*end != ')') return part == at ? at : part - 1;
+      ++end;
+    } else if (ClassOf(*part) & kIdentStart) {
+      end = EndOfDottedName(part);
+    } else {
+      return part == at ? at : part - 1;
+    }
+    if (*end != '.' || !(ClassOf(end[1]) & kIdentStart || end[1] == '(')) return end;
+    part = end + 1;
+  }
 }
 
 Text Parser::ParseOptionName() {
   // Parts are names or "(" extension name ")", joined by dots: (a.b).c.(d)
   Pieces pieces;
-  for (;;) {
-    if (Peek().Is('(')) {
-      pieces.Add(Next().text);
-      if (Peek().Is('.')) pieces.Add(Next().text);
-      pieces.Add(ExpectIdent("extension name").text);
-      while (Peek().Is('.')) {
-        pieces.Add(Next().text);
-        pieces.Add(ExpectIdent("extension name part after \".\"").text);
-      }
-      pieces.Add(Expect(')', "\")\" after the extension name").text);
-    } else {
-      pieces.Add(ExpectIdent("option name").text);
+  if (ahead_count_ == 0 && (tok_.Is('(') || AtDottedName())) {
+    // Most are written without spaces: read at once as far as they are.
+    const char* end = EndOfOptionName(tok_.text);
+    if (end != tok_.text) {
+      pieces.begin = tok_.text;
+      pieces.end = end;
+      TakeTo(end);
+      if (!tok_.Is('.')) return Finish(pieces);
+      TakeInto(pieces);
     }
-    if (!Peek().Is('.')) break;
-    pieces.Add(Next().text);
+  }
+  for (;;) {
+    if (tok_.Is('(')) {
+      TakeInto(pieces);
+      if (tok_.Is('.')) TakeInto(pieces);
+      TakeIdentInto(pieces, "extension name");
+      while (tok_.Is('.')) {
+        TakeInto(pieces);
+        TakeIdentInto(pieces, "extension name part after \".\"");
+      }
+      ExpectInto(pieces, ')', "\")\" after the extension name");
+    } else {
+      TakeIdentInto(pieces, "option name");
+    }
+    if (!tok_.Is('.')) break;
+    TakeInto(pieces);
   }
   return Finish(pieces);
 }
 
 void Parser::ParseBracketOptions(std::uint32_t owner) {
-  Next();  // "["
+  Take();  // "["
   for (;;) {
-    const std::uint32_t at = Offset(Peek().text.data());
+    const std::uint32_t at = Offset(tok_.text);
     const Text name = ParseOptionName();
     Expect('=', "\"=\" after the option name");
     const Text value = ParseConstant();
@@ -114,95 +145,92 @@ void Parser::ParseBracketOptions(std::uint32_t owner) {
 }
 
 Text Parser::ParseConstant() {
-  Token first = Peek();
-  if (first.Is('{')) {
+  const char* from = tok_.text;
+  if (tok_.Is('{')) {
     ParseAggregate();
   } else {
     ParseScalar("option value");
   }
-  return SpanFrom(first);
+  return SpanFrom(from);
 }
 
 void Parser::ParseScalar(std::string_view expected) {
-  Token t = Peek();
-  if (t.Is('-') || t.Is('+')) {
-    Next();
-    t = Peek();
-    if (t.kind != Tok::Int && t.kind != Tok::Float && t.kind != Tok::Ident) {
-      Fail(t, "number after the sign");
+  if (tok_.Is('-') || tok_.Is('+')) {
+    Take();
+    if (tok_.kind != Tok::Int && tok_.kind != Tok::Float && tok_.kind != Tok::Ident) {
+      Fail(tok_, "number after the sign");
     }
-    Next();
+    Take();
     return;
   }
-  switch (t.kind) {
+  switch (tok_.kind) {
     case Tok::String:
-      while (Peek().kind == Tok::String) Next();  // adjacent literals are one value
+      while (tok_.kind == Tok::String) Take();  // adjacent literals are one value
       return;
     case Tok::Int:
     case Tok::Float:
-      Next();
+      Take();
       return;
     case Tok::Ident:
-      Next();
-      while (Peek().Is('.')) {
-        Next();
-        ExpectIdent("name part after \".\"");
+      Take();
+      while (tok_.Is('.')) {
+        Take();
+        if (tok_.kind != Tok::Ident) Fail(tok_, "name part after \".\"");
+        Take();
       }
       return;
     default:
-      Fail(t, expected);
+      Fail(tok_, expected);
   }
 }
 
 void Parser::ParseAggregate() {
   // A message value in text form: { name: value, name { ... } [ext.name]: [...] }
-  Token open = Next();
-  Nest nest(*this, open);
-  const char close = open.Is('<') ? '>' : '}';
+  Nest nest(*this, tok_);
+  const char close = tok_.Is('<') ? '>' : '}';
+  Take();
   const std::string_view expected = close == '}' ? "field name or \"}\"" : "field name or \">\"";
   for (;;) {
-    const Token t = Peek();
-    if (t.Is(close)) {
-      Next();
+    if (tok_.Is(close)) {
+      Take();
       return;
     }
-    if (t.Is('[')) {
+    if (tok_.Is('[')) {
       // [pkg.ext] or [type.googleapis.com/pkg.Type]
-      Next();
-      ExpectIdent("extension or type name");
-      while (Peek().Is('.') || Peek().Is('/')) {
-        Next();
-        ExpectIdent("name part");
+      Take();
+      TakeIdent("extension or type name");
+      while (tok_.Is('.') || tok_.Is('/')) {
+        Take();
+        TakeIdent("name part");
       }
       Expect(']', "\"]\" after the extension name");
-    } else if (t.kind == Tok::Ident) {
-      Next();
+    } else if (tok_.kind == Tok::Ident) {
+      Take();
     } else {
-      Fail(t, expected);
+      Fail(tok_, expected);
     }
     if (Accept(':')) {
       ParseAggregateValue();
-    } else if (Peek().Is('{') || Peek().Is('<')) {
+    } else if (tok_.Is('{') || tok_.Is('<')) {
       ParseAggregate();
     } else {
-      Fail(Peek(), "\":\" or \"{\" after the field name");
+      Fail(tok_, "\":\" or \"{\" after the field name");
     }
     if (!Accept(',')) Accept(';');
   }
 }
 
 void Parser::ParseAggregateValue() {
-  const Token t = Peek();
-  if (t.Is('{') || t.Is('<')) {
+  if (tok_.Is('{') || tok_.Is('<')) {
     ParseAggregate();
     return;
   }
-  if (!t.Is('[')) {
+  if (!tok_.Is('[')) {
     ParseScalar("value");
     return;
   }
-  Token open = Next();
-  Nest nest(*this, open);
+  Nest nest(*this, tok_);
+  Take();
   if (Accept(']')) return;
   for (;;) {
     ParseAggregateValue();
@@ -213,36 +241,37 @@ void Parser::ParseAggregateValue() {
 }
 
 Text Parser::ParseStringValue(std::string_view expected) {
-  Token t = Peek();
-  if (t.kind != Tok::String) Fail(t, expected);
-  Next();
-  if (Peek().kind != Tok::String && t.text.find('\\') == std::string_view::npos) {
-    std::string_view v = t.text.substr(1);
-    if (!v.empty() && v.back() == t.text[0]) v.remove_suffix(1);
-    return InSource(v);
+  if (tok_.kind != Tok::String) Fail(tok_, expected);
+  const Token first = tok_;
+  Take();
+  if (tok_.kind != Tok::String && !first.flag) {
+    const char* from = first.text + 1;
+    const char* to = first.end();
+    if (to > from && to[-1] == first.text[0]) --to;
+    return InSource(from, to);
   }
   std::string value;
-  AppendStringValue(value, t.text);
-  while (Peek().kind == Tok::String) AppendStringValue(value, Next().text);
+  AppendStringValue(value, first.view());
+  while (tok_.kind == Tok::String) {
+    AppendStringValue(value, tok_.view());
+    Take();
+  }
   // Names must stay text: escapes may not make NUL characters or bad UTF-8.
-  if (!IsCleanText(value)) Fail(t, "string whose escapes give UTF-8 text without NUL characters");
+  if (!IsCleanText(value)) Fail(first, "string whose escapes give UTF-8 text without NUL characters");
   return Keep(std::move(value));
 }
 
-std::int64_t Parser::ParseInteger(bool allow_minus, std::string_view expected) {
+std::int64_t Parser::ParseSignedInteger(bool allow_minus, std::string_view expected) {
   bool negative = false;
-  if (allow_minus && Peek().Is('-')) {
-    Next();
+  if (allow_minus && tok_.Is('-')) {
+    Take();
     negative = true;
   }
-  Token t = Peek();
-  if (t.kind != Tok::Int) Fail(t, expected);
-  Next();
+  if (tok_.kind != Tok::Int) Fail(tok_, expected);
   constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  std::uint64_t v = 0;
-  if (!ReadUnsigned(t.text, v) || v > kMax + (negative ? 1 : 0)) {
-    Fail(t, "integer in the signed 64-bit range");
-  }
+  const std::uint64_t v = tok_.value;
+  if (tok_.flag || v > kMax + (negative ? 1 : 0)) Fail(tok_, "integer in the signed 64-bit range");
+  Take();
   if (!negative) return static_cast<std::int64_t>(v);
   if (v == kMax + 1) return std::numeric_limits<std::int64_t>::min();
   return -static_cast<std::int64_t>(v);

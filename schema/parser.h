@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,17 +36,31 @@ class Parser {
 
  private:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
-  // The body being parsed: where its newest direct element is in the records.
+  // A body being parsed (the file's, or a container's): where its newest
+  // direct element is in the records.
   struct Body {
     std::uint32_t last = kNone;
+  };
+  // Where the comments go that stand before the next token: into a body, or
+  // nowhere (comments inside a statement are dropped). Every rule that takes
+  // a token says which; a statement's last token passes them on to the body
+  // that holds it.
+  class Sink {
+   public:
+    Sink() : body_(nullptr) {}
+    Sink(Body& body) : body_(&body) {}  // NOLINT: a body is a sink
+    Body* body() const { return body_; }
+
+   private:
+    Body* body_;
   };
 
   Record& At(std::uint32_t index) { return file_.records_[index]; }
   std::uint32_t Offset(const char* at) const {
-    return static_cast<std::uint32_t>(at - file_.source_.data());
+    return static_cast<std::uint32_t>(at - text_);
   }
-  Text InSource(std::string_view text) const {
-    return {Offset(text.data()), static_cast<std::uint32_t>(text.size())};
+  Text InSource(const char* begin, const char* end) const {
+    return {Offset(begin), static_cast<std::uint32_t>(end - begin)};
   }
   void SetName(std::uint32_t index, Text name) {
     if (name.size > Record::kMaxNameSize && !(name.offset & Text::kRebuilt)) {
@@ -54,63 +70,154 @@ class Parser {
     r.name = name.offset;
     r.set_name_size(std::min(name.size, Record::kMaxNameSize));  // a rebuilt text knows its size
   }
-  void SetNumber(std::uint32_t index, std::int64_t number);
-  // The index of a type text among the file's types; equal texts share one.
-  std::uint32_t TypeId(Text type);
+  void SetNumber(std::uint32_t index, std::int64_t number) {
+    if (number < INT32_MIN || number > INT32_MAX) return SetBigNumber(index, number);
+    At(index).b = static_cast<std::uint32_t>(static_cast<std::int32_t>(number));
+  }
+  void SetBigNumber(std::uint32_t index, std::int64_t number);
+  // A field's number and, beside it, the size of its type in the text `type`.
+  void SetFieldNumber(std::uint32_t index, std::int64_t number, Text type) {
+    if (number < 0 || number >= (std::int64_t{1} << 24)) return SetBigNumber(index, number);
+    const std::uint32_t size = (type.offset & Text::kRebuilt) || type.size > 255 ? 0 : type.size;
+    At(index).b = static_cast<std::uint32_t>(number) << 8 | size;
+  }
+  // A field's type as the tree keeps it: where it is in the text, found again
+  // there by its letters (so a type in the text has to end where they do), or
+  // a rebuilt text. Should one in the text go on (it cannot after a name that
+  // parsed), it is kept as a view.
+  std::uint32_t TypeWord(Text type) {
+    if (!(type.offset & Text::kRebuilt) && IsTypePart(text_[type.offset + type.size])) {
+      return KeepView(file_.View(type)).offset;
+    }
+    return type.offset;
+  }
+  // A container's elements are the records after it, up to here. Called at
+  // its last token, before the comments after that token are filed.
   void CloseContainer(std::uint32_t index) {
     At(index).a = static_cast<std::uint32_t>(file_.records_.size());
   }
 
-  // Tokens. Comments never reach the rules: they are filed where sink_ says
-  // when Next() passes them. Peek looks at most kAhead tokens ahead and gives
-  // a copy, so nothing a rule holds can be overwritten by a later read.
-  static constexpr int kAhead = 3;
-  template <int ahead = 0>
-  Token Peek() {
-    static_assert(ahead >= 0 && ahead < kAhead);
-    while (looked_ <= ahead) Fill();
-    return look_[(head_ + ahead) & (kLook - 1)];
+  // Tokens. tok_ is the token at hand; Take passes it and reads the next,
+  // filing the comments before that one in `sink`. Peek looks one or two
+  // tokens further, which only a few rules need: the comments before those
+  // wait in ahead_ until Take reaches them, since the rule that takes them
+  // decides where they go.
+  void Take(Sink sink = {}) {
+    if (ahead_count_ > 0) return TakeAhead(sink);
+    lex_.Next(tok_);
+    if (tok_.IsComment()) [[unlikely]] TakeComments(sink);
   }
-  Token Next() {
-    if (looked_ == 0) Fill();
-    const int h = head_;
-    if (comments_before_[h] > 0) FileComments(comments_before_[h]);
-    head_ = (h + 1) & (kLook - 1);
-    --looked_;
-    const Token& t = look_[h];
-    last_end_ = t.text.data() + t.text.size();
-    after_semicolon_ = t.Is(';');
-    previous_end_line_ = t.end_line;
-    return t;
+  // Reads the first token; the comments before it go to `sink`.
+  void Start(Sink sink) {
+    lex_.Next(tok_);
+    if (tok_.IsComment()) TakeComments(sink);
   }
-  void Fill();
-  void FileComments(std::uint32_t count);
-  void AddComment(Body& out, const Token& comment);
-  // Appends a line to the comment lines of the newest run.
-  void AddLine(Record& run, std::string_view line);
+  // Takes the tokens up to `end` at once: a scan of the text found that they
+  // make up a name written without spaces or comments. None may have been
+  // read ahead.
+  void TakeTo(const char* end, Sink sink = {}) {
+    lex_.MoveTo(end);
+    lex_.Next(tok_);
+    if (tok_.IsComment()) [[unlikely]] TakeComments(sink);
+  }
+  // The token at hand is a name followed by a dot and another name, all
+  // without spaces, and nothing has been read ahead.
+  bool AtDottedName() const {
+    return ahead_count_ == 0 && tok_.kind == Tok::Ident && tok_.end()[0] == '.' && (ClassOf(tok_.end()[1]) & kIdentStart);
+  }
+  const Token& Peek(int k);
+  void TakeAhead(Sink sink);
+  // tok_ is a comment, the first after the last token taken: files it and
+  // the comments after it in `sink` up to the next significant token, which
+  // it reads into tok_.
+  void TakeComments(Sink sink);
+  // A comment on the line of a ";", first after it, belongs to the
+  // statement that the ";" ends and is dropped. Only a ";" ends in one.
+  bool IsTrailing(const Token& comment) const {
+    const char* end = comment.gap;
+    if (end == lex_.begin() || end[-1] != ';') return false;
+    while (end < comment.text && *end != '\n') ++end;  // white space only
+    return end == comment.text;
+  }
+  // Files a comment in `out`; `breaks` are the line feeds of a block comment.
+  void AddComment(Body& out, const Token& comment, std::span<const char* const> breaks) {
+    Record& run = RunFor(out, comment);
+    if (comment.kind == Tok::LineComment) {
+      AddLine(run, std::string_view(comment.text + comment.value, comment.size - comment.value));
+    } else {
+      AddBlockLines(run, comment, breaks);
+    }
+  }
+  // The comment run that `comment` joins, or a new one: a comment joins a
+  // run of line comments that reaches the line above it. The body's newest
+  // element, when it is a comment run, is the newest run of all and the last
+  // record.
+  Record& RunFor(Body& out, const Token& comment) {
+    if (out.last != kNone) {
+      Record& back = At(out.last);
+      if (back.kind() == Kind::Comment && !(back.flags() & Record::kBlockStyle) && run_line_ < comment.line &&
+          run_last_line_ + 1 >= comment.line) {
+        back.name = Offset(comment.text);
+        run_last_line_ = comment.end_line;
+        if (comment.kind == Tok::BlockComment) back.add_flags(Record::kBlockStyle);
+        return back;
+      }
+    }
+    return NewRun(out, comment);
+  }
+  Record& NewRun(Body& out, const Token& comment);
+  // The lines of a block comment: its text without the marks, "/" and "*",
+  // at both ends, split at its line feeds.
+  void AddBlockLines(Record& run, const Token& comment, std::span<const char* const> breaks);
+  // Appends a line to the comment lines of the newest run, right after its
+  // others, which are the last ones stored.
+  void AddLine(Record& run, std::string_view line) {
+    file_.lines_.push_back(line);
+    ++run.b;
+  }
   [[noreturn]] void Fail(const Token& at, std::string_view expected);
-  Token Expect(char symbol, std::string_view expected) {
-    const Token t = Peek();
-    if (!t.Is(symbol)) Fail(t, expected);
-    return Next();
+  void Expect(char symbol, std::string_view expected, Sink sink = {}) {
+    if (!tok_.Is(symbol)) Fail(tok_, expected);
+    Take(sink);
   }
-  Token ExpectIdent(std::string_view expected) {
-    const Token t = Peek();
-    if (t.kind != Tok::Ident) Fail(t, expected);
-    return Next();
+  // Takes a name and gives its text.
+  Text TakeIdent(std::string_view expected, Sink sink = {}) {
+    if (tok_.kind != Tok::Ident) Fail(tok_, expected);
+    const Text name = InSource(tok_.text, tok_.end());
+    Take(sink);
+    return name;
   }
   bool Accept(char symbol) {
-    if (!Peek().Is(symbol)) return false;
-    Next();
+    if (!tok_.Is(symbol)) return false;
+    Take();
     return true;
   }
 
-  // Statements. Begin consumes a statement's first token (stored in
-  // `first` when given), appends the statement's record as the newest
-  // element of `out`, with its position and its leading comment, and returns
-  // its index. The rule then fills the record in; a container's elements
-  // follow it in the records, up to CloseContainer.
-  std::uint32_t Begin(Body& out, Kind kind, Token* first = nullptr);
+  // Statements. Begin appends the record of the statement that starts at the
+  // token at hand as the newest element of `out`, with its position and its
+  // leading comment, and returns its index; the rule then takes its tokens
+  // and fills the record in. A container's elements follow it in the
+  // records, up to CloseContainer. Each rule takes its statement's last
+  // token with `out` as the sink.
+  std::uint32_t Begin(Body& out, Kind kind) {
+    // The comment run just before a declaration leads it when the run
+    // reaches the line directly above the declaration's first line. The run
+    // stays where it is, just before the declaration, marked as leading it.
+    const auto index = static_cast<std::uint32_t>(file_.records_.size());
+    unsigned flags = 0;
+    if (out.last != kNone && At(out.last).kind() == Kind::Comment && run_line_ < tok_.line &&
+        run_last_line_ + 1 >= tok_.line) {
+      At(out.last).add_flags(Record::kLeads);
+      flags = Record::kHasComment;
+    }
+    Record& r = file_.records_.emplace_back();
+    r.set_kind(kind);
+    r.add_flags(flags);
+    r.at = Offset(tok_.text);
+    out.last = index;
+    return index;
+  }
+  // Counts a nesting level, refused beyond kMaxDepth with an error at `at`.
   struct Nest {
     Nest(Parser& p, const Token& at);
     ~Nest() { --parser.depth_; }
@@ -123,16 +230,17 @@ class Parser {
   void ParseOption(Body& out);
   void ParseMessage(Body& out);
   void ParseExtend(Body& out);
-  // The elements of a body up to and including its closing "}". Empty
-  // statements are skipped; `element` parses one element at the current
-  // token, or returns false when none can start there (a syntax error
-  // expecting `expected`).
+  // The elements of the body of the container `node` up to and including
+  // its closing "}", which is taken with `out` as the sink. Empty statements
+  // are skipped; `element` parses one element at the token at hand, or
+  // returns false when none can start there (a syntax error expecting
+  // `expected`).
   template <class Element>
-  void ParseBlock(Body& body, std::string_view expected, Element element);
-  void ParseMessageBody(Body& body);
+  void ParseBlock(std::uint32_t node, Body& body, Body& out, std::string_view expected, Element element);
+  void ParseMessageBody(std::uint32_t node, Body& body, Body& out);
   bool ParseMessageElement(Body& out);
   void ParseField(Body& out);
-  void ParseGroupRest(std::uint32_t node, const Token& keyword);
+  void ParseGroupRest(std::uint32_t node, Body& out);
   void ParseMapField(Body& out);
   void ParseOneof(Body& out);
   void ParseEnum(Body& out);
@@ -142,21 +250,24 @@ class Parser {
   void ParseRanges(std::uint32_t node, bool names);
   void ParseService(Body& out);
   void ParseRpc(Body& out);
-  bool IsFieldAhead();
-  bool IsVisibility();
+  bool IsFieldAhead() { return Peek(1).kind == Tok::Ident && Peek(2).Is('='); }
+  bool IsVisibility() {
+    return (tok_.Is(Word::Export) || tok_.Is(Word::Local)) &&
+           (Peek(1).Is(Word::Message) || Peek(1).Is(Word::Enum));
+  }
 
   // Names, values and numbers.
   // The tokens of a name, joined without what lies between them. Finish gives
   // a view into the source when they are contiguous, otherwise a kept copy.
   struct Pieces {
-    void Add(std::string_view token) {
-      if (!joined && token.data() == end) {
-        end += token.size();
+    void Add(const Token& token) {
+      if (!joined && token.text == end) {
+        end += token.size;
       } else if (!joined && begin == nullptr) {
-        begin = token.data();
-        end = begin + token.size();
+        begin = token.text;
+        end = token.end();
       } else {
-        Join(token);
+        Join(token.view());
       }
     }
     void Join(std::string_view token);
@@ -165,13 +276,55 @@ class Parser {
     bool joined = false;
     std::string text;
   };
-  Text Finish(Pieces& pieces);
+  // Adds the token at hand to `pieces` and takes it: any token, a name, or
+  // the symbol `symbol`.
+  void TakeInto(Pieces& pieces, Sink sink = {}) {
+    pieces.Add(tok_);
+    Take(sink);
+  }
+  void TakeIdentInto(Pieces& pieces, std::string_view expected, Sink sink = {}) {
+    if (tok_.kind != Tok::Ident) Fail(tok_, expected);
+    TakeInto(pieces, sink);
+  }
+  void ExpectInto(Pieces& pieces, char symbol, std::string_view expected) {
+    if (!tok_.Is(symbol)) Fail(tok_, expected);
+    TakeInto(pieces);
+  }
+  Text Finish(Pieces& pieces) {
+    if (!pieces.joined) return InSource(pieces.begin, pieces.end);
+    return Keep(std::move(pieces.text));
+  }
   Text Keep(std::string text);  // stored once among the file's rebuilt texts
   Text KeepView(std::string_view text);  // a view of the source kept among them
-  Text ParseDottedName(Token first, std::string_view expected);
-  void AddTypeName(Pieces& out, const Token* first, std::string_view expected);
-  Text ParseTypeName(std::string_view expected);
+  // Names joined by dots: the first must be there (a syntax error expecting
+  // `first` otherwise), each after a dot too (expecting `rest`).
+  Text ParseDottedName(std::string_view first, std::string_view rest);
+  // A type name, with or without a leading dot: a syntax error expecting
+  // `expected` when it does not start with a name (after that dot).
+  void AddTypeName(Pieces& out, std::string_view expected, Sink sink = {});
+  // The parts of a type name after its first: "." and a name, as often as they come.
+  void AddTypeNameParts(Pieces& out, Sink sink);
+  Text ParseTypeName(std::string_view expected, Sink sink = {}) {
+    if (tok_.kind == Tok::Ident) {  // most types are one name, or names joined by dots
+      const char* begin = tok_.text;
+      const char* end = tok_.end();
+      if (AtDottedName()) {
+        end = EndOfDottedName(begin);
+        TakeTo(end, sink);
+      } else {
+        Take(sink);
+      }
+      if (!tok_.Is('.')) return InSource(begin, end);
+      return ParseTypeNameParts(begin, end, sink);
+    }
+    Pieces pieces;
+    AddTypeName(pieces, expected, sink);
+    return Finish(pieces);
+  }
+  // The rest of a type name whose first name [begin, end) was taken.
+  Text ParseTypeNameParts(const char* begin, const char* end, Sink sink);
   Text ParseOptionName();
+  static const char* EndOfOptionName(const char* at);
   // Options in brackets after a field or an enum value; kept as elements of
   // the record `owner` unless it is kNone.
   void ParseBracketOptions(std::uint32_t owner);
@@ -180,33 +333,42 @@ class Parser {
   void ParseAggregate();
   void ParseAggregateValue();
   Text ParseStringValue(std::string_view expected);
-  std::int64_t ParseInteger(bool allow_minus, std::string_view expected);
-
-  // The source text from the start of `first` to the end of the last token read.
-  Text SpanFrom(const Token& first) const {
-    return {Offset(first.text.data()), static_cast<std::uint32_t>(last_end_ - first.text.data())};
+  std::int64_t ParseInteger(bool allow_minus, std::string_view expected) {
+    if (tok_.kind == Tok::Int && !tok_.flag && tok_.value <= INT64_MAX) {  // most are
+      const auto value = static_cast<std::int64_t>(tok_.value);
+      Take();
+      return value;
+    }
+    return ParseSignedInteger(allow_minus, expected);
   }
+  // Any integer: with a minus sign when `allow_minus`; a syntax error
+  // expecting `expected` when there is none.
+  std::int64_t ParseSignedInteger(bool allow_minus, std::string_view expected);
+
+  // The source text from `from` to the end of the last token taken.
+  Text SpanFrom(const char* from) const { return InSource(from, tok_.gap); }
 
   File& file_;
+  const char* text_;  // the schema text
   Lexer lex_;
-  // Lookahead: a ring of significant tokens, each with the number of comments
-  // read before it; those wait in comments_ and are filed when it is taken.
-  static constexpr int kLook = 16;
-  Token look_[kLook];
-  std::uint32_t comments_before_[kLook] = {};
-  int head_ = 0;
-  int looked_ = 0;
-  std::vector<Token> comments_;  // waiting comments from comments_head_ on
-  std::size_t comments_head_ = 0;
-  const char* last_end_ = nullptr;       // end of the last significant token taken
-  bool after_semicolon_ = false;         // the last token passed is a ";"
-  std::uint32_t previous_end_line_ = 0;  // last line of the last token passed
-  Body* sink_ = nullptr;                 // where comments passed now go; null drops them
+  Token tok_;                 // the token at hand
+  Token ahead_[2];                 // the tokens after it that Peek has read
+  std::uint32_t waiting_[2] = {};  // comments in pending_ before each of them
+  int ahead_count_ = 0;
+  // Comments read by Peek, not yet filed, and the line feeds of those that
+  // are block comments.
+  struct Pending {
+    Token comment;
+    std::uint32_t first_break = 0;
+    std::uint32_t breaks = 0;
+  };
+  std::vector<Pending> pending_;
+  std::size_t pending_head_ = 0;
+  std::vector<const char*> pending_breaks_;
   int depth_ = 0;
   std::uint32_t run_line_ = 0;       // first line of the newest comment run
   std::uint32_t run_last_line_ = 0;  // last line of the newest comment run
-  std::unordered_map<std::string_view, std::uint32_t> kept_;      // rebuilt texts, by text
-  std::unordered_map<std::string_view, std::uint32_t> type_ids_;  // type texts, by text
+  std::unordered_map<std::string_view, std::uint32_t> kept_;  // rebuilt texts, by text
 };
 
 }  // namespace schema

@@ -12,16 +12,16 @@ Source::Source(std::string_view text) {
 }
 
 void Source::Reserve(std::size_t capacity) {
-  // One byte more for the NUL; new bytes are left as they are.
-  if (room_.data() != nullptr && capacity < room_.capacity()) return;
-  room_.Grow(capacity + 1, size_);
-  room_.data()[size_] = '\0';  // the text stays terminated, even when nothing is read into it
+  // New bytes are left as they are, but for the NUL bytes after the text.
+  if (room_.data() != nullptr && capacity <= this->capacity()) return;
+  room_.Grow(capacity + kPadding, size_);
+  std::memset(room_.data() + size_, 0, kPadding);  // the text stays terminated, even when nothing is read into it
 }
 
 void Source::Resize(std::size_t size) {
   if (room_.data() == nullptr) Reserve(size);
   size_ = std::min(size, capacity());
-  room_.data()[size_] = '\0';
+  std::memset(room_.data() + size_, 0, kPadding);
 }
 
 }  // namespace schema

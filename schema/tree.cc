@@ -26,11 +26,12 @@ Node Children::operator[](std::size_t i) const {
 File::Position File::PositionAt(std::uint32_t offset) const {
   if (positions_.empty()) {
     Lexer lexer(source_);
+    Columns columns(lexer.begin());
     Token t;
     do {
       lexer.Next(t);
-      positions_.push_back({static_cast<std::uint32_t>(t.text.data() - source_.data()), t.line,
-                            t.column, t.end_line});
+      const std::uint32_t end_line = t.IsComment() ? t.end_line : t.line;
+      positions_.push_back({static_cast<std::uint32_t>(t.text - source_.data()), t.line, columns.At(t.text), end_line});
     } while (t.kind != Tok::End);
   }
   auto found = std::lower_bound(positions_.begin(), positions_.end(), offset,

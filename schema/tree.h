@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "schema/chars.h"
 #include "schema/storage.h"
 
 namespace schema {
@@ -59,16 +60,22 @@ struct Text {
 // twenty bytes of text. The last two words hold, by kind:
 //
 //   kind                                   a           b
-//   Field, MapField                        type        number
+//   Field, MapField                        type        number and type size
 //   EnumValue, Group                       end         number
 //   Message, Extend, Enum, Oneof, Service  end         -
 //   Rpc                                    end         type
 //   Option, Import                         type, as a Text
 //   Comment                                first line  lines
 //
-// A type in one word is its index in the file's type texts; `end` is the
-// index just past the container's last element. A number that does not fit
-// 32 bits is kept in the file's number list, and `b` holds its index there.
+// A type in one word is a Text's offset: a rebuilt text, which knows its
+// size, or the start of a type in the schema text. Of a field's type there,
+// `b` holds the size in its low 8 bits and the number above them, when the
+// number is below 2^24 and the size below 256; otherwise (and for a rebuilt
+// type) the size bits are 0, and the type runs up to the first byte that
+// cannot stand in a type name (the parser keeps a type for which that would
+// not hold as a rebuilt view). `end` is the index just past the container's
+// last element. A number that does not fit in its bits (32 of them, 24 for a
+// field) is kept in the file's number list, and `b` holds its index there.
 // A comment run has no name: `name` holds the offset of its last comment, and
 // `a`, `b` where its lines are in the file's comment lines.
 struct Record {
@@ -96,10 +103,14 @@ struct Record {
 };
 static_assert(sizeof(Record) == 20);
 
-// The text of a schema file, followed in memory by a NUL that is not part of
-// it. Its bytes are filled by the reader without being cleared first.
+// The text of a schema file, followed in memory by kPadding NUL bytes that
+// are not part of it: the tokenizer stops at the first, and reads up to 32
+// bytes at once wherever it is in the text, so that it needs no check for
+// the end. Its bytes are filled by the reader without being cleared first.
 class Source {
  public:
+  static constexpr std::size_t kPadding = 32;
+
   Source() = default;
   explicit Source(std::string_view text);
 
@@ -107,17 +118,18 @@ class Source {
   void Reserve(std::size_t capacity);
   // Where bytes from size() on are written; room up to the reserved capacity.
   char* end() { return room_.data() + size_; }
-  std::size_t capacity() const { return room_.capacity() > 0 ? room_.capacity() - 1 : 0; }
+  std::size_t capacity() const { return room_.capacity() > kPadding ? room_.capacity() - kPadding : 0; }
   // Sets the size after bytes were written (at most the capacity) and ends
-  // the text with its NUL.
+  // the text with its NUL bytes.
   void Resize(std::size_t size);
 
-  const char* data() const { return room_.data() != nullptr ? room_.data() : ""; }
+  const char* data() const { return room_.data() != nullptr ? room_.data() : kNothing; }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data(), size_}; }
   operator std::string_view() const { return view(); }
 
  private:
+  static constexpr char kNothing[kPadding] = {};
   Storage room_;
   std::size_t size_ = 0;
 };
@@ -223,6 +235,17 @@ class File {
     return {source_.data() + text.offset, text.size};
   }
 
+  // The type of a field or map field (see Record).
+  std::string_view FieldType(const Record& r) const {
+    if (r.a & Text::kRebuilt) return rebuilt_[r.a & ~Text::kRebuilt];
+    const char* begin = source_.data() + r.a;
+    const std::uint32_t size = r.flags() & Record::kBigNumber ? 0 : r.b & 255u;
+    if (size != 0) return {begin, size};
+    const char* end = begin;
+    while (IsTypePart(*end)) ++end;
+    return {begin, static_cast<std::size_t>(end - begin)};
+  }
+
   // Line, column and last line of the token that starts at `offset`.
   struct Position {
     std::uint32_t offset, line, column, end_line;
@@ -237,7 +260,6 @@ class File {
 
   Source source_;
   Array<Record> records_;                  // every element, in visit order
-  std::vector<std::string_view> types_;    // type texts, by index
   std::vector<std::string_view> lines_;    // comment lines of all runs
   std::vector<std::int64_t> numbers_;      // numbers that do not fit 32 bits
   std::vector<std::string_view> rebuilt_;  // views of the rebuilt texts
@@ -256,9 +278,9 @@ inline std::string_view Node::type() const {
   switch (record_->kind()) {
     case Kind::Field:
     case Kind::MapField:
-      return file_->types_[record_->a];
+      return file_->FieldType(*record_);
     case Kind::Rpc:
-      return file_->types_[record_->b];
+      return file_->rebuilt_[record_->b & ~Text::kRebuilt];
     case Kind::Option:
     case Kind::Import:
       return file_->View(Text{record_->a, record_->b});
@@ -271,6 +293,8 @@ inline std::int64_t Node::number() const {
   switch (record_->kind()) {
     case Kind::Field:
     case Kind::MapField:
+      if (record_->flags() & Record::kBigNumber) return file_->numbers_[record_->b];
+      return record_->b >> 8;
     case Kind::EnumValue:
     case Kind::Group:
       if (record_->flags() & Record::kBigNumber) return file_->numbers_[record_->b];

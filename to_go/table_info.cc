@@ -3,13 +3,15 @@
 template <>
 void to_go::EnumGoTableInfo::Init(const schema::Node& e) {
   p = e;
-  if (e.has_comment()) WLine("//%s", {e.comment()});
-  WLine("type %s int32", {e.name()});
-  WLine("const (", {});
-  for (const schema::Node& v : e.children()) {
-    if (v.kind() == schema::Kind::EnumValue) WLine(" %s %s = %d", {v.name(), e.name(), v.number()});
-  }
-  WLine(" )", {});
+  file_content.Build([&](pipeline::Writer& w) {
+    if (e.has_comment()) WLine<"//%s">(w, e.comment());
+    WLine<"type %s int32">(w, e.name());
+    WLine<"const (">(w);
+    for (const schema::Node& v : e.children()) {
+      if (v.kind() == schema::Kind::EnumValue) WLine<" %s %s = %d">(w, v.name(), e.name(), v.number());
+    }
+    WLine<" )">(w);
+  });
 }
 
 template <>
@@ -22,17 +24,18 @@ to_go::GoType to_go::ClassGoTableInfo::GetOTypeByPbType(std::string_view pbType)
 
 template <>
 void to_go::ClassGoTableInfo::DoData(const schema::Node& msg) {
-  WLine("type %s struct {", {msg.name()});
-  for (const schema::Node& f : msg.children()) {
-    if (f.kind() != schema::Kind::Field) continue;
-    pipeline::TraceField(f);
-    to_go::GoType t = GetOTypeByPbType(f.type());
-    if (t.isp) {
-      WLine(" %s   *%s", {f.name(), t.otype});
-    } else {
-      WLine(" %s   %s", {f.name(), t.otype});
+  const pipeline::Fields fields(msg);
+  pipeline::TraceFields(fields);
+  file_content.Build([&](pipeline::Writer& w) {
+    WLine<"type %s struct {">(w, msg.name());
+    for (const pipeline::Field& f : fields) {
+      const to_go::GoType t = GetOTypeByPbType(f.type);
+      if (t.isp) {
+        WLine<" %s   *%s">(w, f.name, t.otype);
+      } else {
+        WLine<" %s   %s">(w, f.name, t.otype);
+      }
     }
-  }
-  WLine("}", {});
+    WLine<"}">(w);
+  });
 }
-

@@ -8,6 +8,7 @@ namespace {
 constexpr std::string_view kBackslashEscape = "\\u005c";
 
 bool NeedsMend(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return false;  // most lines: looked at in one call
   std::size_t run = 0;
   for (char c : text) {
     if (c == 'u' && run % 2 == 1) return true;

@@ -12,14 +12,15 @@ struct Java {
   static constexpr std::string_view kOutput = "./Protocal_java";
   static constexpr pipeline::Template kPathTemplate = "%s/%s.java";
   static constexpr std::string_view kLabel = "java";
-  static constexpr pipeline::FrameLine kHead[] = {
-      {"package %s;", pipeline::FrameLine::Takes::PackageName},
-      {"/**"},
-      {"由 %s.proto 文件生成 ...", pipeline::FrameLine::Takes::BaseName},
-      {"author:kovar  2024.11.27"},
-      {"*/"},
-  };
-  static constexpr std::span<const pipeline::FrameLine> kTail{};
+  // The file frame: its lines before the blocks and after them.
+  static void Head(pipeline::Writer& w, std::string_view packageName, std::string_view Name) {
+    pipeline::FrameLine<"package %s;">(w, packageName);
+    pipeline::FrameLine<"/**">(w);
+    pipeline::FrameLine<"由 %s.proto 文件生成 ...">(w, Name);
+    pipeline::FrameLine<"author:kovar  2024.11.27">(w);
+    pipeline::FrameLine<"*/">(w);
+  }
+  static void Tail(pipeline::Writer&, std::string_view, std::string_view) {}
 
   static EnumInfo NewEnum(const schema::Node& p) { return NewEnumJavaTableInfo(p); }
   static ClassInfo NewClass() { return NewClassJavaTableInfo(); }

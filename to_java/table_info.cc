@@ -1,6 +1,8 @@
 #include "to_java/table_info.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "to_java/comment.h"
@@ -8,13 +10,14 @@
 template <>
 void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
   p = e;
+  std::vector<std::string> lines;
+  std::vector<std::string_view> views;
+  std::optional<to_java::JavaCommentLines> mended;
   if (e.has_comment()) {
     // A Java line comment ends at a carriage return, so one kept from a
     // Windows line end would turn the rest of the comment into code: such
     // lines are written without it.
     std::span<const std::string_view> comment = e.comment();
-    std::vector<std::string> lines;
-    std::vector<std::string_view> views;
     const auto has_cr = [](std::string_view line) { return line.find('\r') != line.npos; };
     if (std::any_of(comment.begin(), comment.end(), has_cr)) {
       lines.reserve(comment.size());
@@ -26,24 +29,27 @@ void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
       }
       comment = views;
     }
-    WLine("//%s", {to_java::JavaCommentLines(comment).lines()});
+    mended.emplace(comment);
   }
-  WLine("enum %s {", {e.name()});
-  for (const schema::Node& v : e.children()) {
-    if (v.kind() == schema::Kind::EnumValue) WLine(" %s(%d),", {v.name(), v.number()});
-  }
-  WLine("\t;", {});
-  WLine("", {});
-  WLine("private final int code;", {});
-  WLine("// 构造器", {});
-  WLine("%s(int code) {", {e.name()});
-  WLine("\tthis.code = code;", {});
-  WLine("}", {});
-  WLine("// 获取枚举值的代码", {});
-  WLine("public int GetCode() {", {});
-  WLine("\treturn code;", {});
-  WLine("}", {});
-  WLine(" }", {});
+  file_content.Build([&](pipeline::Writer& w) {
+    if (mended) WLine<"//%s">(w, mended->lines());
+    WLine<"enum %s {">(w, e.name());
+    for (const schema::Node& v : e.children()) {
+      if (v.kind() == schema::Kind::EnumValue) WLine<" %s(%d),">(w, v.name(), v.number());
+    }
+    WLine<"\t;">(w);
+    WLine<"">(w);
+    WLine<"private final int code;">(w);
+    WLine<"// 构造器">(w);
+    WLine<"%s(int code) {">(w, e.name());
+    WLine<"\tthis.code = code;">(w);
+    WLine<"}">(w);
+    WLine<"// 获取枚举值的代码">(w);
+    WLine<"public int GetCode() {">(w);
+    WLine<"\treturn code;">(w);
+    WLine<"}">(w);
+    WLine<" }">(w);
+  });
 }
 
 template <>
@@ -57,12 +63,11 @@ std::string_view to_java::ClassJavaTableInfo::GetOTypeByPbType(std::string_view 
 
 template <>
 void to_java::ClassJavaTableInfo::DoData(const schema::Node& msg) {
-  WLine("class %s {", {msg.name()});
-  for (const schema::Node& f : msg.children()) {
-    if (f.kind() != schema::Kind::Field) continue;
-    pipeline::TraceField(f);
-    WLine("  public %s %s;", {GetOTypeByPbType(f.type()), f.name()});
-  }
-  WLine("}", {});
+  const pipeline::Fields fields(msg);
+  pipeline::TraceFields(fields);
+  file_content.Build([&](pipeline::Writer& w) {
+    WLine<"class %s {">(w, msg.name());
+    for (const pipeline::Field& f : fields) WLine<"  public %s %s;">(w, GetOTypeByPbType(f.type), f.name);
+    WLine<"}">(w);
+  });
 }
-

@@ -5,13 +5,18 @@
 template <>
 void to_ts::EnumTsTableInfo::Init(const schema::Node& e) {
   p = e;
-  WLine("export enum  %s {", {e.name()});
-  for (const schema::Node& v : e.children()) {
-    if (v.kind() != schema::Kind::EnumValue) continue;
-    pipeline::Out().Format("Enum Value: Name=%s, Value=%d\n", {v.name(), v.number()});
-    WLine(" %s = %d,", {v.name(), v.number()});
-  }
-  WLine("}", {});
+  pipeline::Out().Lines([&](pipeline::Writer& w) {
+    for (const schema::Node& v : e.children()) {
+      if (v.kind() == schema::Kind::EnumValue) w.Line<"Enum Value: Name=%s, Value=%d\n">(v.name(), v.number());
+    }
+  });
+  file_content.Build([&](pipeline::Writer& w) {
+    WLine<"export enum  %s {">(w, e.name());
+    for (const schema::Node& v : e.children()) {
+      if (v.kind() == schema::Kind::EnumValue) WLine<" %s = %d,">(w, v.name(), v.number());
+    }
+    WLine<"}">(w);
+  });
 }
 
 template <>
@@ -24,12 +29,11 @@ std::string_view to_ts::ClassTsTableInfo::GetOTypeByPbType(std::string_view pbTy
 
 template <>
 void to_ts::ClassTsTableInfo::DoData(const schema::Node& msg) {
-  WLine("export class %s{", {msg.name()});
-  for (const schema::Node& f : msg.children()) {
-    if (f.kind() != schema::Kind::Field) continue;
-    pipeline::TraceField(f);
-    WLine(" public %s:%s;", {f.name(), GetOTypeByPbType(f.type())});
-  }
-  WLine("}", {});
+  const pipeline::Fields fields(msg);
+  pipeline::TraceFields(fields);
+  file_content.Build([&](pipeline::Writer& w) {
+    WLine<"export class %s{">(w, msg.name());
+    for (const pipeline::Field& f : fields) WLine<" public %s:%s;">(w, f.name, GetOTypeByPbType(f.type));
+    WLine<"}">(w);
+  });
 }
-

@@ -12,14 +12,15 @@ struct Ts {
   static constexpr std::string_view kOutput = "./Protocal";
   static constexpr pipeline::Template kPathTemplate = "%s/%s.ts";
   static constexpr std::string_view kLabel = "Ts";
-  static constexpr pipeline::FrameLine kHead[] = {
-      {"/**"},
-      {"由 %s.proto 文件生成 ...", pipeline::FrameLine::Takes::BaseName},
-      {"author:kovar "},
-      {"*/"},
-      {"export namespace %s {", pipeline::FrameLine::Takes::PackageName},
-  };
-  static constexpr pipeline::FrameLine kTail[] = {{"}"}};
+  // The file frame: its lines before the blocks and after them.
+  static void Head(pipeline::Writer& w, std::string_view packageName, std::string_view Name) {
+    pipeline::FrameLine<"/**">(w);
+    pipeline::FrameLine<"由 %s.proto 文件生成 ...">(w, Name);
+    pipeline::FrameLine<"author:kovar ">(w);
+    pipeline::FrameLine<"*/">(w);
+    pipeline::FrameLine<"export namespace %s {">(w, packageName);
+  }
+  static void Tail(pipeline::Writer& w, std::string_view, std::string_view) { pipeline::FrameLine<"}">(w); }
 
   static EnumInfo NewEnum(const schema::Node& p) { return NewEnumTsTableInfo(p); }
   static ClassInfo NewClass() { return NewClassTsTableInfo(); }

@@ -1,6 +1,9 @@
 // The tree a schema text yields: kinds, names, type texts, numbers, options.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "dump_of.h"
@@ -39,6 +42,12 @@ const Case kMessages[] = {
      "  required x . y\n   .Z d = 4 [default = 5, (o).p = { q: 1 }];\n}",
      "Message M\n  Field int32 a = 1\n  Field string b = 2\n  Field .x.Y c = 3\n"
      "  Field x.y.Z d = 4\n"},
+    {"DottedTypesPartlyWithoutSpaces",
+     "package a.b.c;\nmessage M { a.b.c x = 1; .a.b y = 2; a.b .c z = 3; a.b/*c*/.d w = 4; }\n"
+     "extend a.b.C { int32 e = 6; }\nservice S { rpc R (a.b.C) returns (stream .d.E); }\nenum E { A.b.c = 1; }",
+     "Package a.b.c\nMessage M\n  Field a.b.c x = 1\n  Field .a.b y = 2\n  Field a.b.c z = 3\n"
+     "  Field a.b.d w = 4\nExtend a.b.C\n  Field int32 e = 6\nService S\n"
+     "  Rpc R (a.b.C) returns (stream .d.E)\nEnum E\n  EnumValue A.b.c = 1\n"},
     {"FieldNamesThatAreKeywords",
      "message M { int32 message = 1; string option = 2; bool map = 3; E enum = 4;\n"
      "  int64 reserved = 5; int32 syntax = 6; group group = 7; message extend = 8; }",
@@ -159,6 +168,13 @@ const Case kOptions[] = {
      "Option i = .5\nOption j = true\n"},
     {"CustomOptionNames", "option (a.b).c.(d) = 1;\noption ( .x . y ) = 2;\noption (z) .w = 3;",
      "Option (a.b).c.(d) = 1\nOption (.x.y) = 2\nOption (z).w = 3\n"},
+    // A name written without spaces is read at once as far as it is; the
+    // rest in pieces.
+    {"OptionNamesPartlyWithoutSpaces",
+     "option (a.b)./* c */d = 1;\noption a.b.c = 1;\noption (a).b.(c.d).e = 2;\noption (.a.b).c = 3;\n"
+     "message M { int32 f = 1 [(f.g).h = 1, i.j = 2]; }",
+     "Option (a.b).d = 1\nOption a.b.c = 1\nOption (a).b.(c.d).e = 2\nOption (.a.b).c = 3\nMessage M\n"
+     "  Field int32 f = 1\n"},
     {"AggregateValues",
      "option (http) = { get: \"/v1/{name=*}\" additional_bindings { post: \"/x\" body: \"*\" } };\n"
      "option (r) = { a: [1, 2, -3] b: [{x: 1}, {x: 2}] c { d: 1; e: 'f', } g: {} h: [] };\n"
@@ -183,6 +199,39 @@ const Case kServices[] = {
      "  Rpc C (stream) returns(stream)\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Services, Tree, testing::ValuesIn(kServices), NameOf<Case>);
+
+TEST(Tree, FieldNumbersAndTypesOfAnySize) {
+  // A field keeps its type's size beside its number while both are small;
+  // past that the type is found again in the text and the number kept aside.
+  for (std::size_t size : {1u, 255u, 256u, 1000u}) {
+    for (std::int64_t number : {std::int64_t{0}, std::int64_t{16777215}, std::int64_t{16777216},
+                                std::int64_t{2147483648}, std::numeric_limits<std::int64_t>::max()}) {
+      // Built in steps: GCC 12 at -O2 warns wrongly (-Wrestrict) about the one expression.
+      std::string type = "T";
+      type.append(size - 1, 'x');
+      std::string text = "message M { ";
+      text += type;
+      text += " f = ";
+      text += std::to_string(number);
+      text += "; repeated ";
+      text += type;
+      text += ".y/* */g = 2; map<string, ";
+      text += type;
+      text += "> h = ";
+      text += std::to_string(number);
+      text += "; }";
+      schema::ParseResult r = schema::Parse(text);
+      ASSERT_TRUE(r.ok()) << r.error;
+      const schema::Node m = r.file->elements()[0];
+      EXPECT_EQ(m.children()[0].type(), type);
+      EXPECT_EQ(m.children()[0].number(), number);
+      EXPECT_EQ(m.children()[1].type(), std::string(type).append(".y"));
+      EXPECT_EQ(m.children()[1].number(), 2);
+      EXPECT_EQ(m.children()[2].type(), std::string("map<string,").append(type).append(">"));
+      EXPECT_EQ(m.children()[2].number(), number);
+    }
+  }
+}
 
 TEST(Tree, PositionsCountCodePoints) {
   EXPECT_EQ(
