@@ -10,14 +10,15 @@ constexpr std::size_t kFlushAt = 1 << 16;
 }
 
 void Console::Line(std::initializer_list<std::string_view> values) {
-  bool first = true;
-  for (std::string_view v : values) {
-    if (!first) buf_.push_back(' ');
-    first = false;
-    buf_.append(v.data(), v.size());
-  }
-  buf_.push_back('\n');
-  MaybeFlush();
+  Add([&] {
+    bool first = true;
+    for (std::string_view v : values) {
+      if (!first) buf_.push_back(' ');
+      first = false;
+      buf_.append(v.data(), v.size());
+    }
+    buf_.push_back('\n');
+  });
 }
 
 void Console::MaybeFlush() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -24,14 +25,12 @@ class Console {
   // A filled template, written as it stands (it carries its own line feed).
   template <Template tmpl, class... V>
   void Format(const V&... values) {
-    Write(buf_, [&](Writer& w) { w.Line<tmpl>(values...); });
-    MaybeFlush();
+    Add([&] { Write(buf_, [&](Writer& w) { w.Line<tmpl>(values...); }); });
   }
   // The lines that `lines` adds to a Writer (see Write).
   template <class F>
   void Lines(F&& lines) {
-    Write(buf_, lines);
-    MaybeFlush();
+    Add([&] { Write(buf_, lines); });
   }
   void Flush();
 
@@ -41,6 +40,27 @@ class Console {
   void Clear() { buf_.clear(); }
 
  private:
+  // Appends what `append` writes into the buffer. When memory runs out for
+  // it, the buffer is written out first and its room used again; a line that
+  // does not fit even then is dropped, as a console failure is: the console
+  // never ends a run.
+  template <class F>
+  void Add(F&& append) {
+    std::size_t before = buf_.size();
+    try {
+      append();
+    } catch (const std::bad_alloc&) {
+      buf_.resize(before);
+      Flush();
+      before = buf_.size();
+      try {
+        append();
+      } catch (const std::bad_alloc&) {
+        buf_.resize(before);
+      }
+    }
+    MaybeFlush();
+  }
   void MaybeFlush();
   int fd_;
   bool capture_ = false;

@@ -2,6 +2,11 @@
 // that step's line, and the next job runs as usual.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <new>
 
 #include "pipeline/console.h"
@@ -64,6 +69,45 @@ TEST(Job, MemoryThatRunsOutFailsThatFileInTheFormOfItsStep) {
     EXPECT_EQ(RunJob(host), "  Field: id:int32 \n配置文件已生成 ./Protocal_java/a.java\n");
     EXPECT_EQ(host.inner.files.size(), 1u);
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(Console, MemoryThatRunsOutDropsALineAndNeverEndsTheRun) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+  // In a child, with room for little more than it has: lines go on being
+  // taken until the buffer cannot grow, and then some more.
+  const pid_t child = fork();
+  if (child == 0) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    if (pages == 0) _exit(2);
+    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (16u << 20);
+    const struct rlimit as = {limit, limit};
+    if (setrlimit(RLIMIT_AS, &as) != 0) _exit(2);
+    Console console(-1);
+    console.Capture(true);  // nothing is written out, so the buffer only grows
+    const std::string line(1 << 20, 'x');
+    for (int i = 0; i < 64; ++i) console.Line({line});
+    _exit(console.Captured().size() < (64u << 20) ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
