@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "../e2e/run.h"
+#include "../sanitized.h"
 
 namespace fs = std::filesystem;
 
@@ -129,17 +130,7 @@ constexpr std::size_t kDeep = 1000000;
 
 bool IsRoot() { return geteuid() == 0; }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing_build::kSanitized;
 
 std::string Generated(const Target& t, const std::string& base) {
   return Fill("配置文件已生成 {out}/", t) + base + t.ext;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <new>
 
+#include "../sanitized.h"
 #include "pipeline/console.h"
 #include "pipeline/memory_host.h"
 #include "to_java/java.h"
@@ -71,17 +72,7 @@ TEST(Job, MemoryThatRunsOutFailsThatFileInTheFormOfItsStep) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing_build::kSanitized;
 
 TEST(Console, MemoryThatRunsOutDropsALineAndNeverEndsTheRun) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
