@@ -69,6 +69,7 @@ class Bytes {
  public:
   char* data() const { return room_.data(); }
   std::size_t size() const { return size_; }
+  std::size_t capacity() const { return room_.capacity(); }
   bool empty() const { return size_ == 0; }
   std::string_view view() const { return {data(), size_}; }
   void clear() { size_ = 0; }

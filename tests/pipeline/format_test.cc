@@ -54,17 +54,20 @@ TEST(Format, BlockAndFrameLines) {
   EXPECT_EQ(out, " \t;\n \npackage ;\n");
 }
 
-TEST(Format, LinesOfBothPassesAreAppendedWhole) {
-  // The room is made for the most each line can take; the text ends where
-  // the last line ends, after what was there, in either kind of text.
+TEST(Format, LinesAreAppendedWhole) {
+  // Each line makes room for the most it can take; the text ends where the
+  // last line ends, after what was there, in either kind of text, also when
+  // the lines outgrow the first room.
   const std::vector<std::string_view> lines = {"a", "bc"};
   const auto lines_of = [&](Writer& w) {
     for (std::int64_t n : {std::int64_t{0}, std::int64_t{-12}, std::numeric_limits<std::int64_t>::min()}) {
       BlockLine<" %s(%d),">(w, "V", n);
     }
     BlockLine<"//%s">(w, TextList(lines));
+    for (int i = 0; i < 40; ++i) BlockLine<"%d">(w, i % 10);
   };
-  const std::string want = "before\n  V(0),\n  V(-12),\n  V(-9223372036854775808),\n //[a bc]\n";
+  std::string want = "before\n  V(0),\n  V(-12),\n  V(-9223372036854775808),\n //[a bc]\n";
+  for (int i = 0; i < 40; ++i) want += " " + std::to_string(i % 10) + "\n";
   std::string text = "before\n";
   Write(text, lines_of);
   EXPECT_EQ(text, want);
