@@ -308,19 +308,42 @@ void Lexer::LexString(Token& t) {
   t.flag = backslash;
 }
 
+const char* Lexer::EndOfLineComment(const char* q) {
+  for (;;) {
+    q = SkipPlainText<>(q);
+    if (*q == '\n' || q == end_) return q;
+    q = IsPlain(*q) ? q + 1 : CheckByte(q);
+  }
+}
+
 void Lexer::LexLineComment(Token& t) {
   const char* q = p_ + 2;
   while (*q == '/') ++q;
   t.value = static_cast<std::uint64_t>(q - p_);
-  for (;;) {
-    q = SkipPlainText<>(q);
-    if (*q == '\n' || q == end_) break;
-    q = IsPlain(*q) ? q + 1 : CheckByte(q);
-  }
+  q = EndOfLineComment(q);
   t.size = static_cast<std::uint32_t>(q - p_);
   t.kind = Tok::LineComment;
   t.end_line = line_;
   p_ = q;
+}
+
+std::size_t Lexer::NextLineComments(std::vector<std::string_view>& lines, const char*& last) {
+  std::size_t read = 0;
+  const char* q = p_;
+  while (*q == '\n') {
+    const char* s = q + 1;
+    while (ClassOf(*s) & kSpace) ++s;
+    if (s[0] != '/' || s[1] != '/') break;
+    ++line_;
+    last = s;
+    const char* text = s + 2;
+    while (*text == '/') ++text;
+    q = EndOfLineComment(text);
+    lines.emplace_back(text, static_cast<std::size_t>(q - text));
+    ++read;
+  }
+  p_ = q;
+  return read;
 }
 
 void Lexer::LexBlockComment(Token& t) {

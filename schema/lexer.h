@@ -262,27 +262,19 @@ class Lexer {
     NextOther(t);
   }
 
-  // When the line after the line comment read last holds a line comment
-  // after white space, reads it into `t` and returns true; otherwise leaves
-  // all as it is.
-  bool NextLineComment(Token& t) {
-    const char* q = p_;
-    if (*q != '\n') return false;
-    ++q;
-    while (ClassOf(*q) & kSpace) ++q;
-    if (q[0] != '/' || q[1] != '/') return false;
-    t.gap = p_;
-    t.text = q;
-    t.line = ++line_;
-    p_ = q;
-    LexLineComment(t);
-    return true;
-  }
+  // Reads the line comments that stand, after white space alone, on the
+  // lines right below the line comment read last, one line after another,
+  // and appends the text of each after its slashes to `lines`. Gives how
+  // many it read, and where the last of them starts in `last`; with none,
+  // all is as it was.
+  std::size_t NextLineComments(std::vector<std::string_view>& lines, const char*& last);
 
   // Goes on from `at`, where a token ends on the line the last token read
   // is on.
   void MoveTo(const char* at) { p_ = at; }
 
+  // The line that the text goes on at.
+  std::uint32_t line() const { return line_; }
   bool failed() const { return problems_ > 0; }
   // One line per problem, each "<input>:LINE:COLUMN: <problem>\n".
   const std::string& errors() const { return errors_; }
@@ -306,6 +298,9 @@ class Lexer {
   void LexNumber(Token& t);
   void LexString(Token& t);
   void LexLineComment(Token& t);
+  // The end of the text of a line comment that goes on at `from`: its line
+  // feed, or the end of the input. Its bytes are checked on the way.
+  const char* EndOfLineComment(const char* from);
   void LexBlockComment(Token& t);
 
   const char* p_;

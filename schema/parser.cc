@@ -25,11 +25,12 @@ void Parser::TakeComments(Sink sink) {
     if (tok_.kind != Tok::LineComment) continue;
     // Line comments on the lines right below join its run, the body's newest
     // element.
-    Record& run = At(sink.body()->last);
-    while (lex_.NextLineComment(tok_)) {
-      AddLine(run, std::string_view(tok_.text + tok_.value, tok_.size - tok_.value));
-      run.name = Offset(tok_.text);
-      run_last_line_ = tok_.end_line;
+    const char* last = nullptr;
+    if (const std::size_t more = lex_.NextLineComments(file_.lines_, last); more > 0) {
+      Record& run = At(sink.body()->last);
+      run.b += static_cast<std::uint32_t>(more);
+      run.name = Offset(last);
+      run_last_line_ = lex_.line();
     }
   }
   tok_.gap = gap;  // the end of the token before the comments
