@@ -15,27 +15,26 @@ namespace {
 inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 inline bool IsPlain(char c) { return static_cast<signed char>(c) > 0; }  // ASCII, not NUL
 
-// Comment and string text is taken 32 bytes at a step up to the first byte
-// that needs a look of its own: a line feed, a NUL, a byte of a multi-byte
-// character, or one of `extra` ("*" in a block comment; quotes and the
-// backslash in a string). The NUL bytes after the text stop it there, and
-// make the bytes it reads past that readable. Without SSE2 the caller goes
-// on byte by byte from where it was.
+// Comment and string text is taken 16 bytes at a step up to the first byte
+// that may need a look of its own: a line feed, a NUL, a byte of a
+// multi-byte character, or one of `extra` ("*" in a block comment; quotes
+// and the backslash in a string). The few other control bytes below the
+// line feed (a tab) stop it too, and the caller steps over them. The NUL
+// bytes after the text stop it there, and make the bytes it reads past that
+// readable. Without SSE2 the caller goes on byte by byte from where it was.
 template <char... extra>
 const char* SkipPlainText(const char* at) {
 #if defined(__SSE2__)
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i one = _mm_set1_epi8(1);
-  const auto stops = [&](const char* from) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    // Bytes from 0x80 up are negative: "< 1" also finds them and NUL.
-    __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, line_feed), _mm_cmpgt_epi8(one, v));
+  // Bytes from 0x80 up are negative: one compare, "< 0x0B", finds them, NUL
+  // and the line feed.
+  const __m128i above = _mm_set1_epi8('\n' + 1);
+  for (;; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i stop = _mm_cmpgt_epi8(above, v);
     ((stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(extra)))), ...);
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(stop));
-  };
-  for (;; at += 32) {
-    const std::uint64_t mask = stops(at) | std::uint64_t{stops(at + 16)} << 16;
-    if (mask != 0) return at + std::countr_zero(mask);
+    if (const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(stop)); mask != 0) {
+      return at + std::countr_zero(mask);
+    }
   }
 #else
   return at;
