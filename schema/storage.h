@@ -48,11 +48,11 @@ class Array {
   T& operator[](std::size_t i) const { return data()[i]; }
   T& back() const { return data()[size_ - 1]; }
   void reserve(std::size_t n) {
-    if (n > room_.capacity() / sizeof(T)) room_.Grow(n * sizeof(T), size_ * sizeof(T));
+    if (n > capacity_) Grow(n);
   }
   // A new element at the end, its bytes zero.
   T& emplace_back() {
-    if (size_ == room_.capacity() / sizeof(T)) room_.Grow((size_ + 1) * sizeof(T), size_ * sizeof(T));
+    if (size_ == capacity_) Grow(size_ + 1);
     T* at = data() + size_++;
     std::memset(static_cast<void*>(at), 0, sizeof(T));
     return *at;
@@ -60,8 +60,13 @@ class Array {
   void push_back(const T& value) { emplace_back() = value; }
 
  private:
+  void Grow(std::size_t n) {
+    room_.Grow(n * sizeof(T), size_ * sizeof(T));
+    capacity_ = room_.capacity() / sizeof(T);
+  }
   Storage room_;
   std::size_t size_ = 0;
+  std::size_t capacity_ = 0;  // in elements: the room's bytes over sizeof(T), kept at hand
 };
 
 // A growing text in a Storage, for the large texts of a job.
