@@ -360,11 +360,34 @@ std::string WriteFileReplacing(const std::string& path, std::span<const std::str
   return {};
 }
 
+namespace {
+
+// A relative path whose parts are all names: no empty part, no "." or "..".
+bool IsPlainPath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  for (std::size_t i = 0; i < path.size();) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    const std::string_view part = path.substr(i, j - i);
+    if (part.empty() || part == "." || part == "..") return false;
+    i = j + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string JoinPath(std::string_view dir, std::string_view name) {
+  // The usual case, an entry name in a folder written as "./Protol", is clean
+  // once the "./" is gone: joined as it stands.
+  std::string_view plain = dir;
+  if (plain.starts_with("./")) plain.remove_prefix(2);
+  const bool clean = IsPlainPath(plain) && IsPlainPath(name) && name.find('/') == std::string_view::npos;
+  const std::string_view from = clean ? plain : dir;
   std::string joined;
-  joined.reserve(dir.size() + 1 + name.size());
-  joined.append(dir).append("/").append(name);
-  return CleanPath(joined);
+  joined.reserve(from.size() + 1 + name.size());
+  joined.append(from).append("/").append(name);
+  return clean ? joined : CleanPath(joined);
 }
 
 std::string CleanPath(std::string_view path) {
