@@ -164,13 +164,15 @@ void RemoveIfAbandoned(int dir, const char* name, const TempName& temp) {
 // written, stay.
 void SweepOnce(const std::string& dir) {
   static std::unordered_set<std::string> swept;
-  if (swept.count(dir) != 0) return;
+  static std::string last;  // the folder swept last, where nearly every save goes
+  if (dir == last || swept.count(dir) != 0) return;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) {
     if (errno != ENOENT) swept.insert(dir);  // a missing folder is looked at again once made
     return;
   }
   swept.insert(dir);
+  last = dir;
   const long self = ::getpid();
   while (dirent* e = ::readdir(d)) {
     TempName temp;
@@ -299,16 +301,17 @@ std::string WriteFileReplacing(const std::string& path, std::string_view content
 
 std::string WriteFileReplacing(const std::string& path, std::span<const std::string_view> pieces,
                                int* failed_errno) {
-  SweepOnce(DirOf(path));
-  // A link at the target is written through, as opening the target would.
-  std::string target = path;
+  const std::string folder = DirOf(path);
+  SweepOnce(folder);
   struct stat st;
   bool found = ::lstat(path.c_str(), &st) == 0;
   if (!found && errno == ENOENT) {
     std::string error;
-    if (WriteUnnamed(path, DirOf(path), pieces, error, failed_errno) == NewFile::Done) return error;
+    if (WriteUnnamed(path, folder, pieces, error, failed_errno) == NewFile::Done) return error;
     found = ::lstat(path.c_str(), &st) == 0;  // a file may have appeared meanwhile
   }
+  // A link at the target is written through, as opening the target would.
+  std::string target = path;
   if (found && S_ISLNK(st.st_mode)) {
     found = false;
     if (char* real = ::realpath(path.c_str(), nullptr)) {
