@@ -20,7 +20,7 @@ Text Parser::Keep(std::string text) {
   auto found = kept_.find(text);
   if (found != kept_.end()) return {Text::kRebuilt | found->second, size};
   const auto index = static_cast<std::uint32_t>(file_.rebuilt_.size());
-  std::string_view kept = file_.texts_.emplace_back(std::move(text));
+  std::string_view kept = file_.texts_.emplace_front(std::move(text));
   file_.rebuilt_.push_back(kept);
   kept_.emplace(kept, index);
   return {Text::kRebuilt | index, size};

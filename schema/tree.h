@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -263,7 +263,7 @@ class File {
   std::vector<std::string_view> lines_;    // comment lines of all runs
   std::vector<std::int64_t> numbers_;      // numbers that do not fit 32 bits
   std::vector<std::string_view> rebuilt_;  // views of the rebuilt texts
-  std::deque<std::string> texts_;          // the rebuilt texts
+  std::forward_list<std::string> texts_;   // the rebuilt texts: they never move, and none take no room
   // Positions of every token, made by scanning the text again the first time
   // one is asked for: the parse itself does not store them.
   mutable std::vector<Position> positions_;
