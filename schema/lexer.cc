@@ -161,7 +161,7 @@ void Lexer::NextOther(Token& t) {
     p_ = s + 1;
     t.size = 1;
     t.kind = Tok::Symbol;
-    t.symbol = c;
+    t.symbol = static_cast<unsigned char>(c);
     return;
   }
   if (c != '\0') {

@@ -150,10 +150,13 @@ struct Token {
   std::uint32_t line = 0;      // 1-based, of the first character
   std::uint32_t end_line = 0;  // comments: the line of the last character
   Tok kind = Tok::End;
-  char symbol = 0;         // a Symbol of one ASCII character: that character; otherwise 0
   // An Ident: which of the grammar's words it is. Looked up when first
   // asked: most names are never asked.
   mutable Word word_ = Word::None;
+  // A Symbol of one ASCII character: that character; otherwise 0. Not kept
+  // as a char: the compiler takes a store of a char for one that may change
+  // any byte, and would read the tokenizer's state again after each.
+  std::uint16_t symbol = 0;
   // An Int: its value does not fit 64 bits. A String: it holds a backslash.
   bool flag = false;
   // An Int: its value. A LineComment: where its text starts after the
@@ -162,7 +165,7 @@ struct Token {
 
   std::string_view view() const { return {text, size}; }
   const char* end() const { return text + size; }
-  bool Is(char c) const { return symbol == c; }
+  bool Is(char c) const { return symbol == static_cast<unsigned char>(c); }
   Word word() const {
     if (word_ == Word::Unread) word_ = WordOf(text, size);
     return word_;
@@ -245,7 +248,7 @@ class Lexer {
       p_ = q + 1;
       t.size = 1;
       t.kind = Tok::Symbol;
-      t.symbol = *q;
+      t.symbol = static_cast<unsigned char>(*q);
       t.word_ = Word::None;
       return;
     }
