@@ -5,18 +5,19 @@
 namespace pipeline {
 
 Fields::Fields(const schema::Node& message) {
-  for (const schema::Node& f : message.children()) {
-    if (f.kind() != schema::Kind::Field) continue;
-    if (size_ == kInPlace) more_.assign(in_place_.items, in_place_.items + kInPlace);
-    const Field field{f.name(), f.type()};
-    if (size_ < kInPlace) {
-      in_place_.items[size_] = field;
+  std::size_t n = 0;
+  for (const schema::Node f : message.fields()) {
+    const Field field{f.name(), f.field_type()};
+    if (n < kInPlace) {
+      in_place_.items[n] = field;
     } else {
+      if (n == kInPlace) more_.assign(in_place_.items, in_place_.items + kInPlace);
       more_.push_back(field);
     }
-    ++size_;
+    ++n;
   }
-  if (size_ > kInPlace) data_ = more_.data();
+  size_ = n;
+  if (n > kInPlace) data_ = more_.data();
 }
 
 void TraceFields(const Fields& fields) {
