@@ -140,6 +140,18 @@ inline const char* EndOfDottedName(const char* at) {
   }
 }
 
+// Where the number at `at` (a digit) ends when it is a plain decimal: up to
+// 18 digits, as nearly all numbers are, without a leading zero, a fraction,
+// an exponent or letters glued to it; its value in `value`. Null otherwise.
+inline const char* EndOfPlainDecimal(const char* at, std::uint64_t& value) {
+  const char* q = at;
+  std::uint64_t v = 0;
+  while (IsDigit(*q)) v = v * 10 + static_cast<unsigned>(*q++ - '0');
+  if (q - at > 18 || (ClassOf(*q) & kIdentStart) || *q == '.' || (*at == '0' && q - at != 1)) return nullptr;
+  value = v;
+  return q;
+}
+
 struct Token {
   const char* text = nullptr;
   // Where the white space before it starts: the end of the token before it
@@ -227,14 +239,12 @@ class Lexer {
       return;
     }
     if (cls & kDigit) {
-      // A decimal number of up to 18 digits, as nearly all are, is read
-      // here; LexNumber reads it again when it is something else.
-      const char* s = q;
+      // A plain decimal number, as nearly all are, is read here; LexNumber
+      // reads it again when it is something else.
       std::uint64_t v = 0;
-      while (IsDigit(*q)) v = v * 10 + static_cast<unsigned>(*q++ - '0');
-      if (q - s <= 18 && !(ClassOf(*q) & kIdentStart) && *q != '.' && (*s != '0' || q - s == 1)) {
-        p_ = q;
-        t.size = static_cast<std::uint32_t>(q - s);
+      if (const char* end = EndOfPlainDecimal(q, v); end != nullptr) {
+        p_ = end;
+        t.size = static_cast<std::uint32_t>(end - q);
         t.kind = Tok::Int;
         t.symbol = 0;
         t.word_ = Word::None;
@@ -242,7 +252,6 @@ class Lexer {
         t.value = v;
         return;
       }
-      q = s;
     }
     if (cls & kLoneSymbol) {
       p_ = q + 1;

@@ -131,9 +131,15 @@ void Parser::ParseField(Body& out) {
   if (tok_.kind != Tok::Ident && !tok_.Is('.')) Fail(tok_, "field type");
   const Text type = ParseTypeName("type name part after \".\"");
   At(n).a = TypeWord(type);
-  SetName(n, TakeIdent("field name"));
-  Expect('=', "\"=\" after the field name");
-  SetFieldNumber(n, ParseInteger(false, "field number"), type);
+  if (tok_.kind != Tok::Ident) Fail(tok_, "field name");
+  SetName(n, InSource(tok_.text, tok_.end()));
+  std::int64_t number = 0;
+  if (!TakeNameAndNumber(false, number)) {
+    Take();
+    Expect('=', "\"=\" after the field name");
+    number = ParseInteger(false, "field number");
+  }
+  SetFieldNumber(n, number, type);
   if (tok_.Is('[')) ParseBracketOptions(kNone);
   Expect(';', "\";\" after the field", out);
 }
@@ -223,9 +229,16 @@ void Parser::ParseEnum(Body& out) {
 
 void Parser::ParseEnumValue(Body& out) {
   const std::uint32_t n = Begin(out, Kind::EnumValue);
-  SetName(n, ParseDottedName("enum value name", "enum value name part after \".\""));
-  Expect('=', "\"=\" after the enum value name");
-  SetNumber(n, ParseInteger(true, "enum value number (an integer)"));
+  const Text name = InSource(tok_.text, tok_.end());
+  std::int64_t number = 0;
+  if (tok_.kind == Tok::Ident && !AtDottedName() && TakeNameAndNumber(true, number)) {
+    SetName(n, name);
+  } else {
+    SetName(n, ParseDottedName("enum value name", "enum value name part after \".\""));
+    Expect('=', "\"=\" after the enum value name");
+    number = ParseInteger(true, "enum value number (an integer)");
+  }
+  SetNumber(n, number);
   if (tok_.Is('[')) ParseBracketOptions(n);
   CloseContainer(n);
   Expect(';', "\";\" after the enum value", out);

@@ -112,9 +112,9 @@ class Parser {
     lex_.Next(tok_);
     if (tok_.IsComment()) TakeComments(sink);
   }
-  // Takes the tokens up to `end` at once: a scan of the text found that they
-  // make up a name written without spaces or comments. None may have been
-  // read ahead.
+  // Takes the tokens up to `end` at once: a scan of the text found what they
+  // are (a name written without spaces, say), with no comment or line feed
+  // among them. None may have been read ahead.
   void TakeTo(const char* end, Sink sink = {}) {
     lex_.MoveTo(end);
     lex_.Next(tok_);
@@ -179,6 +179,29 @@ class Parser {
   void Expect(char symbol, std::string_view expected, Sink sink = {}) {
     if (!tok_.Is(symbol)) Fail(tok_, expected);
     Take(sink);
+  }
+  // Most fields and enum values end "name = N" on one line: the name at
+  // hand, then white space other than line feeds, "=", white space (for an
+  // enum value perhaps "-" and white space), and a plain decimal (see
+  // EndOfPlainDecimal). When they are written so, takes them at once and
+  // gives true, with the number; otherwise takes nothing and gives false.
+  bool TakeNameAndNumber(bool allow_minus, std::int64_t& number) {
+    if (ahead_count_ != 0) return false;
+    const char* q = tok_.end();
+    while (ClassOf(*q) & kSpace) ++q;
+    if (*q++ != '=') return false;
+    while (ClassOf(*q) & kSpace) ++q;
+    const bool negative = allow_minus && *q == '-';
+    if (negative) {
+      ++q;
+      while (ClassOf(*q) & kSpace) ++q;
+    }
+    std::uint64_t value = 0;
+    const char* end = IsDigit(*q) ? EndOfPlainDecimal(q, value) : nullptr;
+    if (end == nullptr) return false;
+    number = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+    TakeTo(end);
+    return true;
   }
   // Takes a name and gives its text.
   Text TakeIdent(std::string_view expected, Sink sink = {}) {

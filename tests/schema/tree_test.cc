@@ -48,6 +48,11 @@ const Case kMessages[] = {
      "Package a.b.c\nMessage M\n  Field a.b.c x = 1\n  Field .a.b y = 2\n  Field a.b.c z = 3\n"
      "  Field a.b.d w = 4\nExtend a.b.C\n  Field int32 e = 6\nService S\n"
      "  Rpc R (a.b.C) returns (stream .d.E)\nEnum E\n  EnumValue A.b.c = 1\n"},
+    {"FieldNumbersWrittenAnyWay",
+     "message M {\n  int32 a=1;\n  int32 b =\n 2;\n  int32 c = /* n */ 3;\n  int32 d\t=\t4 ;\n"
+     "  int32 e = 0x5;\n  int32 f = 6[deprecated = true];\n  int32 g = 7 // seven\n  ;\n}",
+     "Message M\n  Field int32 a = 1\n  Field int32 b = 2\n  Field int32 c = 3\n  Field int32 d = 4\n"
+     "  Field int32 e = 5\n  Field int32 f = 6\n  Field int32 g = 7\n"},
     {"FieldNamesThatAreKeywords",
      "message M { int32 message = 1; string option = 2; bool map = 3; E enum = 4;\n"
      "  int64 reserved = 5; int32 syntax = 6; group group = 7; message extend = 8; }",
@@ -99,6 +104,9 @@ const Case kEnums[] = {
      "    Option deprecated = true\n    Option (x.y).z = \"w\"\n  Reserved 2, 5 to 9, -3 to -1\n"
      "  Reserved \"C\"\n  EnumValue option = 3\n  EnumValue reserved = 4\n"},
     {"DottedValueNameKeepsItsDots", "enum E { a . b = 1; }", "Enum E\n  EnumValue a.b = 1\n"},
+    {"ValueNumbersWrittenAnyWay", "enum E { A=-1; B = - 2; C =\n3; D = 4[deprecated=true]; E = 5 ; }",
+     "Enum E\n  EnumValue A = -1\n  EnumValue B = -2\n  EnumValue C = 3\n  EnumValue D = 4\n"
+     "    Option deprecated = true\n  EnumValue E = 5\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Enums, Tree, testing::ValuesIn(kEnums), NameOf<Case>);
 
