@@ -2,7 +2,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace schema {
 
@@ -43,6 +48,32 @@ inline std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c
 inline bool IsDigit(char c) { return ClassOf(c) & kDigit; }
 inline bool IsHexDigit(char c) { return ClassOf(c) & kHex; }
 inline bool IsIdentChar(char c) { return ClassOf(c) & (kIdentStart | kDigit); }
+
+// The first byte from `at` on that cannot stand in a name (a letter, a digit
+// or "_"). Names are looked at 16 bytes at a step, where SSE2 is at hand;
+// the text must be readable that far, as the schema text is with its NUL
+// bytes after it.
+inline const char* EndOfName(const char* at) {
+#if defined(__SSE2__)
+  // A byte b is in [lo, lo + n) when b - lo - 128, in signed bytes, is
+  // below n - 128.
+  const auto in_range = [](__m128i v, char lo, int n) {
+    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-lo - 128)));
+    return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(n - 128)));
+  };
+  for (;; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26);
+    const __m128i name = _mm_or_si128(_mm_or_si128(letter, in_range(v, '0', 10)),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+    const auto other = static_cast<std::uint32_t>(~_mm_movemask_epi8(name)) & 0xFFFFu;
+    if (other != 0) return at + std::countr_zero(other);
+  }
+#else
+  while (IsIdentChar(*at)) ++at;
+  return at;
+#endif
+}
 inline bool IsTypePart(char c) { return ClassOf(c) & kTypePart; }
 
 }  // namespace schema

@@ -134,7 +134,7 @@ inline Word WordOf(const char* s, std::uint32_t n) {
 // `at` is where a name starts.
 inline const char* EndOfDottedName(const char* at) {
   for (;;) {
-    while (IsIdentChar(*at)) ++at;
+    at = EndOfName(at);
     if (at[0] != '.' || !(ClassOf(at[1]) & kIdentStart)) return at;
     at += 2;
   }
@@ -229,8 +229,8 @@ class Lexer {
     t.line = line_;
     const std::uint8_t cls = ClassOf(*q);
     if (cls & kIdentStart) {
-      const char* s = q++;
-      while (IsIdentChar(*q)) ++q;
+      const char* s = q;
+      q = EndOfName(q + 1);
       p_ = q;
       t.size = static_cast<std::uint32_t>(q - s);
       t.kind = Tok::Ident;

@@ -1,0 +1,30 @@
+// The scan for the end of a name agrees with the character classes for every
+// byte, wherever the name ends within a step of the scan.
+#include "schema/chars.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "schema/tree.h"
+
+namespace {
+
+TEST(Chars, NameEndsAtTheFirstByteThatCannotStandInIt) {
+  const std::string letters = "aZ_9zA0b";
+  for (int stop = 0; stop < 256; ++stop) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i) text += letters[i % letters.size()];
+      text += static_cast<char>(stop);
+      text += "more";
+      const schema::Source source(text);  // followed by NUL bytes, as the scan needs
+      const bool goes_on = schema::IsIdentChar(static_cast<char>(stop));
+      const char* end = schema::EndOfName(source.data());
+      ASSERT_EQ(end - source.data(), static_cast<std::ptrdiff_t>(goes_on ? size + 5 : size))
+          << "byte " << stop << " after " << size << " letters";
+    }
+  }
+}
+
+}  // namespace
