@@ -77,20 +77,6 @@ void Parser::TakeAhead(Sink sink) {
   }
 }
 
-Record& Parser::NewRun(Body& out, const Token& comment) {
-  out.last = static_cast<std::uint32_t>(file_.records_.size());
-  Record& run = file_.records_.emplace_back();
-  run.set_kind(Kind::Comment);
-  run.add_flags(Record::kHasComment);
-  if (comment.kind == Tok::BlockComment) run.add_flags(Record::kBlockStyle);
-  run.at = Offset(comment.text);
-  run.name = run.at;
-  run.a = static_cast<std::uint32_t>(file_.lines_.size());
-  run_line_ = comment.line;
-  run_last_line_ = comment.end_line;
-  return run;
-}
-
 void Parser::AddBlockLines(Record& run, const Token& comment, std::span<const char* const> breaks) {
   // The line feeds stay inside what is left when the marks are dropped.
   const char* from = comment.text;

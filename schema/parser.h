@@ -165,7 +165,20 @@ class Parser {
     }
     return NewRun(out, comment);
   }
-  Record& NewRun(Body& out, const Token& comment);
+  Record& NewRun(Body& out, const Token& comment) {
+    out.last = static_cast<std::uint32_t>(file_.records_.size());
+    Record& run = file_.records_.emplace_back();
+    unsigned flags = Record::kHasComment;
+    if (comment.kind == Tok::BlockComment) flags |= Record::kBlockStyle;
+    run.at = Offset(comment.text);
+    run.set_kind(Kind::Comment);
+    run.add_flags(flags);
+    run.name = run.at;
+    run.a = static_cast<std::uint32_t>(file_.lines_.size());
+    run_line_ = comment.line;
+    run_last_line_ = comment.end_line;
+    return run;
+  }
   // The lines of a block comment: its text without the marks, "/" and "*",
   // at both ends, split at its line feeds.
   void AddBlockLines(Record& run, const Token& comment, std::span<const char* const> breaks);
