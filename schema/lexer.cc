@@ -326,13 +326,10 @@ void Lexer::LexLineComment(Token& t) {
   p_ = q;
 }
 
-std::size_t Lexer::NextLineComments(std::vector<std::string_view>& lines, const char*& last) {
+std::size_t Lexer::ReadLineComments(const char* s, std::vector<std::string_view>& lines, const char*& last) {
   std::size_t read = 0;
-  const char* q = p_;
-  while (*q == '\n') {
-    const char* s = q + 1;
-    while (ClassOf(*s) & kSpace) ++s;
-    if (s[0] != '/' || s[1] != '/') break;
+  const char* q;
+  do {
     ++line_;
     last = s;
     const char* text = s + 2;
@@ -340,7 +337,10 @@ std::size_t Lexer::NextLineComments(std::vector<std::string_view>& lines, const 
     q = EndOfLineComment(text);
     lines.emplace_back(text, static_cast<std::size_t>(q - text));
     ++read;
-  }
+    if (*q != '\n') break;
+    s = q + 1;
+    while (ClassOf(*s) & kSpace) ++s;
+  } while (s[0] == '/' && s[1] == '/');
   p_ = q;
   return read;
 }
