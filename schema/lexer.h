@@ -290,6 +290,18 @@ class Lexer {
   // Goes on from `at`, where a token ends on the line the last token read
   // is on.
   void MoveTo(const char* at) { p_ = at; }
+  // Stores in `t` the lone symbol at `at` as Next would, for a scan that found
+  // it on the line of the token read last, after white space from `gap` on.
+  void SymbolAt(Token& t, const char* gap, const char* at) {
+    t.gap = gap;
+    t.text = at;
+    t.line = line_;
+    t.size = 1;
+    t.kind = Tok::Symbol;
+    t.symbol = static_cast<unsigned char>(*at);
+    t.word_ = Word::None;
+    p_ = at + 1;
+  }
 
   // The line that the text goes on at.
   std::uint32_t line() const { return line_; }

@@ -213,7 +213,15 @@ class Parser {
     const char* end = IsDigit(*q) ? EndOfPlainDecimal(q, value) : nullptr;
     if (end == nullptr) return false;
     number = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
-    TakeTo(end);
+    // The ";" or "[" after the number, as nearly always, is made the token
+    // at hand here too.
+    q = end;
+    while (ClassOf(*q) & kSpace) ++q;
+    if (*q == ';' || *q == '[') {
+      lex_.SymbolAt(tok_, end, q);
+    } else {
+      TakeTo(end);
+    }
     return true;
   }
   // Takes a name and gives its text.
