@@ -7,17 +7,19 @@ namespace pipeline {
 Fields::Fields(const schema::Node& message) {
   std::size_t n = 0;
   for (const schema::Node f : message.fields()) {
-    const Field field{f.name(), f.field_type()};
-    if (n < kInPlace) {
-      in_place_.items[n] = field;
-    } else {
-      if (n == kInPlace) more_.assign(in_place_.items, in_place_.items + kInPlace);
-      more_.push_back(field);
+    if (n == kInPlace) {
+      Overflow(message);
+      return;
     }
-    ++n;
+    in_place_.items[n++] = Field{f.name(), f.field_type()};
   }
   size_ = n;
-  if (n > kInPlace) data_ = more_.data();
+}
+
+void Fields::Overflow(const schema::Node& message) {
+  for (const schema::Node f : message.fields()) more_.push_back(Field{f.name(), f.field_type()});
+  data_ = more_.data();
+  size_ = more_.size();
 }
 
 void TraceFields(const Fields& fields) {

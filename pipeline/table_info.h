@@ -83,6 +83,8 @@ class Fields {
 
  private:
   static constexpr std::size_t kInPlace = 32;
+  // Reads them all into more_, for a message of more than kInPlace.
+  void Overflow(const schema::Node& message);
   // Room for the first fields, left as it is until they are stored.
   union InPlace {
     InPlace() {}
