@@ -42,15 +42,21 @@ constexpr std::size_t kMaxPieces = 16;  // the least POSIX allows
 // allows: one, unless the pieces outnumber IOV_MAX or a write is cut short.
 // A write that takes no byte is a failure (EIO), not a reason to go on.
 bool WriteAll(int fd, std::span<const std::string_view> pieces, int& err) {
-  std::vector<iovec> iov;
-  iov.reserve(pieces.size());
+  // A file's text comes in a few pieces: their list is kept in place unless
+  // there are more.
+  constexpr std::size_t kInPlace = 8;
+  iovec in_place[kInPlace];
+  std::vector<iovec> more;
+  if (pieces.size() > kInPlace) more.resize(pieces.size());
+  iovec* const iov = pieces.size() > kInPlace ? more.data() : in_place;
+  std::size_t used = 0;
   for (std::string_view p : pieces) {
-    if (!p.empty()) iov.push_back({const_cast<char*>(p.data()), p.size()});
+    if (!p.empty()) iov[used++] = {const_cast<char*>(p.data()), p.size()};
   }
   std::size_t first = 0;
-  while (first < iov.size()) {
-    const int count = static_cast<int>(std::min<std::size_t>(iov.size() - first, kMaxPieces));
-    ssize_t n = ::writev(fd, iov.data() + first, count);
+  while (first < used) {
+    const int count = static_cast<int>(std::min<std::size_t>(used - first, kMaxPieces));
+    ssize_t n = ::writev(fd, iov + first, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -62,7 +68,7 @@ bool WriteAll(int fd, std::span<const std::string_view> pieces, int& err) {
     }
     // Step over what went out: whole pieces, then part of the next one.
     auto left = static_cast<std::size_t>(n);
-    while (first < iov.size() && left >= iov[first].iov_len) left -= iov[first++].iov_len;
+    while (first < used && left >= iov[first].iov_len) left -= iov[first++].iov_len;
     if (left > 0) {
       iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + left;
       iov[first].iov_len -= left;
@@ -390,7 +396,8 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string joined;
   joined.reserve(from.size() + 1 + name.size());
   joined.append(from).append("/").append(name);
-  return clean ? joined : CleanPath(joined);
+  if (!clean) return CleanPath(joined);
+  return joined;
 }
 
 std::string CleanPath(std::string_view path) {
