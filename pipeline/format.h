@@ -175,7 +175,7 @@ class Writer {
 // made part of it, or a schema::Bytes, whose room lies past its size.
 template <class Text>
 struct TextRoom {
-  static constexpr std::size_t kFirstRoom = 128;
+  static constexpr std::size_t kFirstRoom = 256;
   static Text& Of(Writer& w) { return *static_cast<Text*>(w.text_); }
   static std::size_t Used(Writer& w) { return static_cast<std::size_t>(w.at_ - Of(w).data()); }
   // Gives the room after the first `used` bytes to `w`, for at least `most`.
