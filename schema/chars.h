@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -48,6 +49,27 @@ inline std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c
 inline bool IsDigit(char c) { return ClassOf(c) & kDigit; }
 inline bool IsHexDigit(char c) { return ClassOf(c) & kHex; }
 inline bool IsIdentChar(char c) { return ClassOf(c) & (kIdentStart | kDigit); }
+
+// The first byte from `at`, the start of a line, that is not white space
+// other than a line feed. Indentation is mostly spaces: eight of them are
+// looked at in one step (the text must be readable that far, as for
+// EndOfName).
+inline const char* EndOfIndentation(const char* at) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+  for (;;) {
+    std::uint64_t eight;
+    std::memcpy(&eight, at, sizeof eight);
+    if (const std::uint64_t other = eight ^ kSpaces; other != 0) {
+      const auto bits = static_cast<unsigned>(std::endian::native == std::endian::little ? std::countr_zero(other)
+                                                                                          : std::countl_zero(other));
+      at += bits / 8;
+      break;
+    }
+    at += 8;
+  }
+  while (ClassOf(*at) & kSpace) ++at;  // tabs and the rest
+  return at;
+}
 
 // The first byte from `at` on that cannot stand in a name (a letter, a digit
 // or "_"). Names are looked at 16 bytes at a step, where SSE2 is at hand;

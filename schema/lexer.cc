@@ -338,8 +338,7 @@ std::size_t Lexer::ReadLineComments(const char* s, std::vector<std::string_view>
     lines.emplace_back(text, static_cast<std::size_t>(q - text));
     ++read;
     if (*q != '\n') break;
-    s = q + 1;
-    while (ClassOf(*s) & kSpace) ++s;
+    s = EndOfIndentation(q + 1);
   } while (s[0] == '/' && s[1] == '/');
   p_ = q;
   return read;

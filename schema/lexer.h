@@ -281,8 +281,7 @@ class Lexer {
   // all is as it was.
   std::size_t NextLineComments(std::vector<std::string_view>& lines, const char*& last) {
     // Most runs are of one line: the next line is looked at here.
-    const char* next = p_ + 1;
-    while (ClassOf(*next) & kSpace) ++next;
+    const char* next = EndOfIndentation(p_ + 1);
     if (*p_ != '\n' || next[0] != '/' || next[1] != '/') return 0;
     return ReadLineComments(next, lines, last);
   }
