@@ -1,5 +1,5 @@
-// The scan for the end of a name agrees with the character classes for every
-// byte, wherever the name ends within a step of the scan.
+// The scans for the end of a name and of an indentation agree with the
+// character classes, wherever they end within a step of the scan.
 #include "schema/chars.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,19 @@ TEST(Chars, NameEndsAtTheFirstByteThatCannotStandInIt) {
       const char* end = schema::EndOfName(source.data());
       ASSERT_EQ(end - source.data(), static_cast<std::ptrdiff_t>(goes_on ? size + 5 : size))
           << "byte " << stop << " after " << size << " letters";
+    }
+  }
+}
+
+TEST(Chars, IndentationEndsAtTheFirstByteThatIsNoSpace) {
+  for (const char* tail : {"x", "\t y", "\n", "", "\r\n", "\x80"}) {
+    for (std::size_t spaces = 0; spaces <= 20; ++spaces) {
+      const std::string text = std::string(spaces, ' ') + tail;
+      const schema::Source source(text);
+      std::size_t want = spaces;
+      while (want < text.size() && (schema::ClassOf(text[want]) & schema::kSpace)) ++want;
+      ASSERT_EQ(schema::EndOfIndentation(source.data()) - source.data(), static_cast<std::ptrdiff_t>(want))
+          << spaces << " spaces before " << tail;
     }
   }
 }
