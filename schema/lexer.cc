@@ -326,7 +326,7 @@ void Lexer::LexLineComment(Token& t) {
   p_ = q;
 }
 
-std::size_t Lexer::ReadLineComments(const char* s, std::vector<std::string_view>& lines, const char*& last) {
+std::size_t Lexer::ReadLineComments(const char* s, Array<std::string_view>& lines, const char*& last) {
   std::size_t read = 0;
   const char* q;
   do {
@@ -335,7 +335,7 @@ std::size_t Lexer::ReadLineComments(const char* s, std::vector<std::string_view>
     const char* text = s + 2;
     while (*text == '/') ++text;
     q = EndOfLineComment(text);
-    lines.emplace_back(text, static_cast<std::size_t>(q - text));
+    lines.push_back(std::string_view(text, static_cast<std::size_t>(q - text)));
     ++read;
     if (*q != '\n') break;
     s = EndOfIndentation(q + 1);

@@ -279,7 +279,7 @@ class Lexer {
   // and appends the text of each after its slashes to `lines`. Gives how
   // many it read, and where the last of them starts in `last`; with none,
   // all is as it was.
-  std::size_t NextLineComments(std::vector<std::string_view>& lines, const char*& last) {
+  std::size_t NextLineComments(Array<std::string_view>& lines, const char*& last) {
     // Most runs are of one line: the next line is looked at here.
     const char* next = EndOfIndentation(p_ + 1);
     if (*p_ != '\n' || next[0] != '/' || next[1] != '/') return 0;
@@ -328,7 +328,7 @@ class Lexer {
   void LexString(Token& t);
   void LexLineComment(Token& t);
   // NextLineComments, from the first of the comments, at `from`.
-  std::size_t ReadLineComments(const char* from, std::vector<std::string_view>& lines, const char*& last);
+  std::size_t ReadLineComments(const char* from, Array<std::string_view>& lines, const char*& last);
   // The end of the text of a line comment that goes on at `from`: its line
   // feed, or the end of the input. Its bytes are checked on the way.
   const char* EndOfLineComment(const char* from);

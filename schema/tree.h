@@ -311,7 +311,7 @@ class File {
 
   Source source_;
   Array<Record> records_;                  // every element, in visit order
-  std::vector<std::string_view> lines_;    // comment lines of all runs
+  Array<std::string_view> lines_;          // comment lines of all runs
   std::vector<std::int64_t> numbers_;      // numbers that do not fit 32 bits
   std::vector<std::string_view> rebuilt_;  // views of the rebuilt texts
   std::forward_list<std::string> texts_;   // the rebuilt texts: they never move, and none take no room
