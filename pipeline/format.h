@@ -218,6 +218,26 @@ void BlockLine(Writer& w, const V&... values) {
   w.Line<AsLine<true, tmpl>()>(values...);
 }
 
+// Lines without values, one after the other, as one template.
+template <Template... lines>
+consteval auto Joined() {
+  constexpr std::size_t n = ((sizeof(lines.text) - 1) + ... + 0) + 1;
+  char text[n] = {};
+  std::size_t k = 0;
+  const auto add = [&](const auto& line) {
+    for (std::size_t i = 0; i + 1 < sizeof(line.text); ++i) text[k++] = line.text[i];
+  };
+  (add(lines), ...);
+  return Template<n>(text);
+}
+
+// Block lines without values, one after the other: written in one step.
+template <Template... tmpls>
+void BlockLines(Writer& w) {
+  static_assert(((tmpls.slots == 0) && ...), "lines written in one step take no values");
+  w.Line<Joined<AsLine<true, tmpls>()...>()>();
+}
+
 // A frame line: the filled template and a line feed.
 template <Template tmpl, class... V>
 void FrameLine(Writer& w, const V&... values) {

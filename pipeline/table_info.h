@@ -46,6 +46,11 @@ struct EnumTableInfo {
   static void WLine(Writer& w, const V&... values) {
     BlockLine<format>(w, values...);
   }
+  // Block lines without values, one after the other, as WLine writes each.
+  template <Template... formats>
+  static void WLines(Writer& w) {
+    BlockLines<formats...>(w);
+  }
   std::string_view GetDataContent() const { return file_content.view(); }
 };
 

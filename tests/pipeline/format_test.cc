@@ -52,6 +52,15 @@ TEST(Format, BlockAndFrameLines) {
     FrameLine<"package %s;">(w, "");
   });
   EXPECT_EQ(out, " \t;\n \npackage ;\n");
+  std::string one_by_one;
+  std::string at_once;
+  Write(one_by_one, [](Writer& w) {
+    BlockLine<"\t;">(w);
+    BlockLine<"">(w);
+    BlockLine<"// 构造器 100%">(w);
+  });
+  Write(at_once, [](Writer& w) { BlockLines<"\t;", "", "// 构造器 100%">(w); });
+  EXPECT_EQ(at_once, one_by_one);
 }
 
 TEST(Format, LinesAreAppendedWhole) {
