@@ -249,15 +249,16 @@ class Parser {
     // stays where it is, just before the declaration, marked as leading it.
     const auto index = static_cast<std::uint32_t>(file_.records_.size());
     unsigned flags = 0;
-    if (out.last != kNone && At(out.last).kind() == Kind::Comment && run_line_ < tok_.line &&
-        run_last_line_ + 1 >= tok_.line) {
+    if (run_last_line_ + 1 >= tok_.line && run_line_ < tok_.line && out.last != kNone &&
+        At(out.last).kind() == Kind::Comment) {
       At(out.last).add_flags(Record::kLeads);
       flags = Record::kHasComment;
     }
-    Record& r = file_.records_.emplace_back();
+    Record r{};
+    r.at = Offset(tok_.text);
     r.set_kind(kind);
     r.add_flags(flags);
-    r.at = Offset(tok_.text);
+    file_.records_.push_back(r);
     out.last = index;
     return index;
   }
