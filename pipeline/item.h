@@ -66,12 +66,8 @@ struct Item {
 
   void DoSheetTable(const schema::File& tree) {
     // The builder lists get their size first: growing them would copy them.
-    std::size_t enums = 0;
-    std::size_t classes = 0;
-    for (const schema::Record& r : tree.records()) {
-      enums += r.kind() == schema::Kind::Enum;
-      classes += r.kind() == schema::Kind::Message || r.kind() == schema::Kind::Extend;
-    }
+    const std::size_t enums = tree.enum_count();
+    const std::size_t classes = tree.message_count();
     EnumMap.reserve(enums);
     ClassMap.reserve(classes);
     // A first guess at the room of the blocks, so that their texts seldom

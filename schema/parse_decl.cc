@@ -19,6 +19,7 @@ bool IsLabel(const Token& t) {
 
 void Parser::ParseMessage(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Message);
+  ++file_.messages_;
   Nest nest(*this, tok_);
   Body body;
   if (!tok_.Is(Word::Message)) Take();  // "export" or "local"
@@ -29,6 +30,7 @@ void Parser::ParseMessage(Body& out) {
 
 void Parser::ParseExtend(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Extend);
+  ++file_.messages_;
   Nest nest(*this, tok_);
   Body body;
   Take(body);
@@ -207,6 +209,7 @@ void Parser::ParseOneof(Body& out) {
 
 void Parser::ParseEnum(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Enum);
+  ++file_.enums_;
   Nest nest(*this, tok_);
   Body body;
   if (!tok_.Is(Word::Enum)) Take();  // "export" or "local"

@@ -302,6 +302,11 @@ class File {
   };
   Position PositionAt(std::uint32_t offset) const;
 
+  // How many enums, and how many messages and extend blocks, the tree holds
+  // at any depth.
+  std::size_t enum_count() const { return enums_; }
+  std::size_t message_count() const { return messages_; }
+
  private:
   friend class Parser;
   friend class Node;
@@ -314,6 +319,8 @@ class File {
   Array<std::string_view> lines_;          // comment lines of all runs
   std::vector<std::int64_t> numbers_;      // numbers that do not fit 32 bits
   std::vector<std::string_view> rebuilt_;  // views of the rebuilt texts
+  std::size_t enums_ = 0;
+  std::size_t messages_ = 0;
   std::forward_list<std::string> texts_;   // the rebuilt texts: they never move, and none take no room
   // Positions of every token, made by scanning the text again the first time
   // one is asked for: the parse itself does not store them.

@@ -248,6 +248,23 @@ TEST(Tree, PositionsCountCodePoints) {
       "1:11 Message A\n2:2   Field int32 b = 1\n");
 }
 
+TEST(Tree, CountsEnumsAndMessagesAtAnyDepth) {
+  schema::ParseResult r = schema::Parse(
+      "enum A { X = 0; }\nmessage M { enum B { Y = 0; } message N { group G = 1 { message O {} } } }\n"
+      "extend M { int32 e = 2; }\nservice S { rpc R (M) returns (M); }\nmessage message { message m = 1; }");
+  ASSERT_TRUE(r.ok()) << r.error;
+  std::size_t enums = 0;
+  std::size_t messages = 0;
+  for (const schema::Record& rec : r.file->records()) {
+    enums += rec.kind() == schema::Kind::Enum;
+    messages += rec.kind() == schema::Kind::Message || rec.kind() == schema::Kind::Extend;
+  }
+  EXPECT_EQ(r.file->enum_count(), enums);
+  EXPECT_EQ(r.file->message_count(), messages);
+  EXPECT_EQ(enums, 2u);
+  EXPECT_EQ(messages, 5u);
+}
+
 TEST(Tree, NamesAreViewsIntoTheSourceUnlessRebuilt) {
   schema::ParseResult r = schema::Parse("package a.b; message M { x . Y f = 1; }");
   ASSERT_TRUE(r.ok()) << r.error;
