@@ -5,6 +5,7 @@
 // counted; a column is worked out when an error names it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -129,6 +130,19 @@ inline Word WordOf(const char* s, std::uint32_t n) {
   }
 }
 
+// For each size of name, the first letters that the grammar's words of that
+// size start with, a bit per letter (see WordOf).
+constexpr std::array<std::uint32_t, 11> MakeWordStarts() {
+  constexpr std::string_view kWords[] = {
+      "syntax",   "edition",  "package",  "import", "public", "weak",     "option",     "message", "enum",
+      "service",  "rpc",      "returns",  "stream", "extend", "export",   "local",      "optional", "required",
+      "repeated", "group",    "map",      "oneof",  "reserved", "extensions", "to",      "max"};
+  std::array<std::uint32_t, 11> starts{};
+  for (std::string_view w : kWords) starts[w.size()] |= 1u << (w[0] - 'a');
+  return starts;
+}
+inline constexpr std::array<std::uint32_t, 11> kWordStarts = MakeWordStarts();
+
 // Where the name at `at` ends together with the names joined to it by
 // dots when written without spaces or comments: "a.b.c" in "a.b.c = 1".
 // `at` is where a name starts.
@@ -183,6 +197,17 @@ struct Token {
     return word_;
   }
   bool Is(Word w) const { return word() == w; }
+  // Whether it is a name that is none of the grammar's words. Most names,
+  // field types among them, are known so by their size and first letter
+  // alone, without being looked up.
+  bool IsPlainName() const {
+    if (kind != Tok::Ident) return false;
+    if (word_ == Word::Unread) {
+      const auto letter = static_cast<unsigned>(static_cast<unsigned char>(text[0]) - 'a');
+      if (size >= kWordStarts.size() || letter >= 26 || !((kWordStarts[size] >> letter) & 1u)) word_ = Word::None;
+    }
+    return word() == Word::None;
+  }
   bool IsComment() const { return kind >= Tok::LineComment; }
 };
 

@@ -59,7 +59,7 @@ void Parser::ParseMessageBody(std::uint32_t node, Body& body, Body& out) {
   Expect('{', "\"{\" to open the body", body);
   ParseBlock(node, body, out, kMessageElement, [&] {
     // Most elements are fields whose type is not one of the grammar's words.
-    if (tok_.kind == Tok::Ident && tok_.word() == Word::None) {
+    if (tok_.IsPlainName()) {
       ParseField(body);
       return true;
     }
