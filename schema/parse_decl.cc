@@ -113,7 +113,7 @@ bool Parser::ParseMessageElement(Body& out) {
       ParseExtend(out);
       return true;
     case Word::Map:
-      if (!Peek(1).Is('<')) break;
+      if (!IsNext('<')) break;
       ParseMapField(out);
       return true;
     default:
@@ -217,9 +217,9 @@ void Parser::ParseEnum(Body& out) {
   SetName(n, TakeIdent("enum name", body));
   Expect('{', "\"{\" to open the enum body", body);
   ParseBlock(n, body, out, "enum element {comment|option|reserved|enum value} or \"}\"", [&] {
-    if (tok_.Is(Word::Option) && !Peek(1).Is('=')) {
+    if (tok_.Is(Word::Option) && !IsNext('=')) {
       ParseOption(body);
-    } else if (tok_.Is(Word::Reserved) && !Peek(1).Is('=')) {
+    } else if (tok_.Is(Word::Reserved) && !IsNext('=')) {
       ParseReserved(body);
     } else if (tok_.kind == Tok::Ident) {
       ParseEnumValue(body);

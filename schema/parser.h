@@ -295,7 +295,30 @@ class Parser {
   void ParseRanges(std::uint32_t node, bool names);
   void ParseService(Body& out);
   void ParseRpc(Body& out);
-  bool IsFieldAhead() { return Peek(1).kind == Tok::Ident && Peek(2).Is('='); }
+  // Where the next token starts after `at`, the end of one on the line of
+  // the token read last, with white space alone between them; null when a
+  // line feed, a comment or the end may come first (so that only reading
+  // ahead can tell what follows), or when tokens were read ahead already.
+  const char* NextOnLine(const char* at) const {
+    if (ahead_count_ != 0) return nullptr;
+    while (ClassOf(*at) & kSpace) ++at;
+    return *at == '\n' || *at == '/' || *at == '\0' ? nullptr : at;
+  }
+  // Whether the next token is the symbol `c`: told from the text when it
+  // stands on this line, by reading ahead otherwise.
+  bool IsNext(char c) {
+    if (const char* next = NextOnLine(tok_.end())) return *next == c;
+    return Peek(1).Is(c);
+  }
+  // Whether a name and "=" come next: the word at hand is then a field's
+  // type ("message foo = 1;"), not the declaration it names.
+  bool IsFieldAhead() {
+    if (const char* next = NextOnLine(tok_.end())) {
+      if (!(ClassOf(*next) & kIdentStart)) return false;
+      if (const char* after = NextOnLine(EndOfName(next + 1))) return *after == '=';
+    }
+    return Peek(1).kind == Tok::Ident && Peek(2).Is('=');
+  }
   bool IsVisibility() {
     return (tok_.Is(Word::Export) || tok_.Is(Word::Local)) &&
            (Peek(1).Is(Word::Message) || Peek(1).Is(Word::Enum));

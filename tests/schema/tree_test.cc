@@ -59,6 +59,13 @@ const Case kMessages[] = {
      "Message M\n  Field int32 message = 1\n  Field string option = 2\n  Field bool map = 3\n"
      "  Field E enum = 4\n  Field int64 reserved = 5\n  Field int32 syntax = 6\n"
      "  Field group group = 7\n  Field message extend = 8\n"},
+    {"WordsThatStartElementsTellFieldsAcrossLinesAndComments",
+     "message M {\n  message /* c */ x = 1;\n  message\n    y = 2;\n  message N {}\n  oneof o = 3;\n"
+     "  map\n  <int32, int32> n = 4;\n  map m = 5;\n"
+     "  enum E { option = 1; option\n    = 2; reserved /* r */ = 3; option (a) = 1; }\n}",
+     "Message M\n  Field message x = 1\n  Field message y = 2\n  Message N\n  Field oneof o = 3\n"
+     "  MapField map<int32,int32> n = 4\n  Field map m = 5\n  Enum E\n    EnumValue option = 1\n"
+     "    EnumValue option = 2\n    EnumValue reserved = 3\n    Option (a) = 1\n"},
     {"MapFieldsAreNotOrdinaryFields",
      "message M { map < string , .a . B > m = 1 [deprecated = true]; map<int32,int32> n = 0x10; "
      "map x = 3; }",
