@@ -82,6 +82,16 @@ std::string DirOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// DirOf(path), kept from one save to the next, which nearly always goes to
+// the same folder; good until the next call.
+const std::string& FolderOf(const std::string& path) {
+  static std::string folder;
+  const std::size_t slash = path.rfind('/');
+  const std::size_t size = slash == std::string::npos ? 0 : slash + 1;
+  if (folder.size() != size || path.compare(0, size, folder) != 0) folder.assign(path, 0, size);
+  return folder;
+}
+
 // Temporary files are named ".<program>-<system>-<pid>-<n>.tmp": a later run
 // of the same program can tell its own leftovers, the system that made one
 // (platform::InstanceId) and the process on it. The writer holds a lock on the
@@ -307,7 +317,7 @@ std::string WriteFileReplacing(const std::string& path, std::string_view content
 
 std::string WriteFileReplacing(const std::string& path, std::span<const std::string_view> pieces,
                                int* failed_errno) {
-  const std::string folder = DirOf(path);
+  const std::string& folder = FolderOf(path);
   SweepOnce(folder);
   struct stat st;
   bool found = ::lstat(path.c_str(), &st) == 0;
