@@ -112,6 +112,10 @@ Lexer::Lexer(const Source& source)
 
 void Lexer::Problem(std::uint32_t line, const char* at, std::string_view what, std::string_view token) {
   if (stopped_) return;
+  if (quiet_) {
+    stopped_ = ++problems_ >= kMaxProblems;
+    return;
+  }
   errors_ += "<input>:";
   errors_ += std::to_string(line);
   errors_ += ':';

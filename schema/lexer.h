@@ -314,6 +314,25 @@ class Lexer {
   // Goes on from `at`, where a token ends on the line the last token read
   // is on.
   void MoveTo(const char* at) { p_ = at; }
+  // Where the tokenizer is, to come back to after reading ahead: the tokens
+  // read meanwhile are read again from there, and their problems recorded
+  // then, not while reading ahead (see Quiet).
+  struct Mark {
+    const char* at;
+    std::uint32_t line;
+    int problems;
+    bool stopped;
+  };
+  Mark Here() const { return {p_, line_, problems_, stopped_}; }
+  void Back(const Mark& mark) {
+    p_ = mark.at;
+    line_ = mark.line;
+    problems_ = mark.problems;
+    stopped_ = mark.stopped;
+  }
+  // While on, problems are counted (the tokenizer stops where it would) but
+  // not written down.
+  void Quiet(bool on) { quiet_ = on; }
   // Stores in `t` the lone symbol at `at` as Next would, for a scan that found
   // it on the line of the token read last, after white space from `gap` on.
   void SymbolAt(Token& t, const char* gap, const char* at) {
@@ -365,6 +384,7 @@ class Lexer {
   std::uint32_t line_ = 1;
   int problems_ = 0;
   bool stopped_ = false;
+  bool quiet_ = false;
   std::string errors_;
   std::vector<const char*> breaks_;
   Columns columns_;

@@ -54,6 +54,12 @@ void Parser::AddTypeName(Pieces& out, std::string_view expected, Sink sink) {
   AddTypeNameParts(out, sink);
 }
 
+Text Parser::ParseLeadingDotTypeName(std::string_view expected, Sink sink) {
+  Pieces pieces;
+  AddTypeName(pieces, expected, sink);
+  return Finish(pieces);
+}
+
 Text Parser::ParseTypeNameParts(const char* begin, const char* end, Sink sink) {
   Pieces pieces;
   pieces.begin = begin;
@@ -93,7 +99,7 @@ const char* Parser::EndOfOptionName(const char* at) {
 Text Parser::ParseOptionName() {
   // Parts are names or "(" extension name ")", joined by dots: (a.b).c.(d)
   Pieces pieces;
-  if (ahead_count_ == 0 && (tok_.Is('(') || AtDottedName())) {
+  if (tok_.Is('(') || AtDottedName()) {
     // Most are written without spaces: read at once as far as they are.
     const char* end = EndOfOptionName(tok_.text);
     if (end != tok_.text) {

@@ -99,11 +99,10 @@ class Parser {
 
   // Tokens. tok_ is the token at hand; Take passes it and reads the next,
   // filing the comments before that one in `sink`. Peek looks one or two
-  // tokens further, which only a few rules need: the comments before those
-  // wait in ahead_ until Take reaches them, since the rule that takes them
-  // decides where they go.
+  // tokens further, which only a few rules need: it reads them and sets the
+  // tokenizer back, so that Take reads them again, with the comments before
+  // them, when the rule that takes them decides where those go.
   void Take(Sink sink = {}) {
-    if (ahead_count_ > 0) return TakeAhead(sink);
     lex_.Next(tok_);
     if (tok_.IsComment()) [[unlikely]] TakeComments(sink);
   }
@@ -114,19 +113,20 @@ class Parser {
   }
   // Takes the tokens up to `end` at once: a scan of the text found what they
   // are (a name written without spaces, say), with no comment or line feed
-  // among them. None may have been read ahead.
+  // among them.
   void TakeTo(const char* end, Sink sink = {}) {
     lex_.MoveTo(end);
     lex_.Next(tok_);
     if (tok_.IsComment()) [[unlikely]] TakeComments(sink);
   }
   // The token at hand is a name followed by a dot and another name, all
-  // without spaces, and nothing has been read ahead.
+  // without spaces.
   bool AtDottedName() const {
-    return ahead_count_ == 0 && tok_.kind == Tok::Ident && tok_.end()[0] == '.' && (ClassOf(tok_.end()[1]) & kIdentStart);
+    return tok_.kind == Tok::Ident && tok_.end()[0] == '.' && (ClassOf(tok_.end()[1]) & kIdentStart);
   }
+  // The k-th significant token after the one at hand (k is 1 or 2); good
+  // until the next Peek or Take.
   const Token& Peek(int k);
-  void TakeAhead(Sink sink);
   // tok_ is a comment, the first after the last token taken: files it and
   // the comments after it in `sink` up to the next significant token, which
   // it reads into tok_.
@@ -199,7 +199,6 @@ class Parser {
   // EndOfPlainDecimal). When they are written so, takes them at once and
   // gives true, with the number; otherwise takes nothing and gives false.
   bool TakeNameAndNumber(bool allow_minus, std::int64_t& number) {
-    if (ahead_count_ != 0) return false;
     const char* q = tok_.end();
     while (ClassOf(*q) & kSpace) ++q;
     if (*q++ != '=') return false;
@@ -298,9 +297,8 @@ class Parser {
   // Where the next token starts after `at`, the end of one on the line of
   // the token read last, with white space alone between them; null when a
   // line feed, a comment or the end may come first (so that only reading
-  // ahead can tell what follows), or when tokens were read ahead already.
+  // ahead can tell what follows).
   const char* NextOnLine(const char* at) const {
-    if (ahead_count_ != 0) return nullptr;
     while (ClassOf(*at) & kSpace) ++at;
     return *at == '\n' || *at == '/' || *at == '\0' ? nullptr : at;
   }
@@ -373,22 +371,17 @@ class Parser {
   // The parts of a type name after its first: "." and a name, as often as they come.
   void AddTypeNameParts(Pieces& out, Sink sink);
   Text ParseTypeName(std::string_view expected, Sink sink = {}) {
-    if (tok_.kind == Tok::Ident) {  // most types are one name, or names joined by dots
-      const char* begin = tok_.text;
-      const char* end = tok_.end();
-      if (AtDottedName()) {
-        end = EndOfDottedName(begin);
-        TakeTo(end, sink);
-      } else {
-        Take(sink);
-      }
-      if (!tok_.Is('.')) return InSource(begin, end);
-      return ParseTypeNameParts(begin, end, sink);
-    }
-    Pieces pieces;
-    AddTypeName(pieces, expected, sink);
-    return Finish(pieces);
+    // Most types are one name, or names joined by dots without spaces.
+    if (tok_.kind != Tok::Ident) return ParseLeadingDotTypeName(expected, sink);
+    const char* begin = tok_.text;
+    const char* end = AtDottedName() ? EndOfDottedName(tok_.end()) : tok_.end();
+    TakeTo(end, sink);
+    if (!tok_.Is('.')) return InSource(begin, end);
+    return ParseTypeNameParts(begin, end, sink);
   }
+  // A type name that starts with a dot, or is not a name at all (a syntax
+  // error expecting `expected`).
+  Text ParseLeadingDotTypeName(std::string_view expected, Sink sink);
   // The rest of a type name whose first name [begin, end) was taken.
   Text ParseTypeNameParts(const char* begin, const char* end, Sink sink);
   Text ParseOptionName();
@@ -419,20 +412,8 @@ class Parser {
   File& file_;
   const char* text_;  // the schema text
   Lexer lex_;
-  Token tok_;                 // the token at hand
-  Token ahead_[2];                 // the tokens after it that Peek has read
-  std::uint32_t waiting_[2] = {};  // comments in pending_ before each of them
-  int ahead_count_ = 0;
-  // Comments read by Peek, not yet filed, and the line feeds of those that
-  // are block comments.
-  struct Pending {
-    Token comment;
-    std::uint32_t first_break = 0;
-    std::uint32_t breaks = 0;
-  };
-  std::vector<Pending> pending_;
-  std::size_t pending_head_ = 0;
-  std::vector<const char*> pending_breaks_;
+  Token tok_;     // the token at hand
+  Token peeked_;  // the token Peek read last
   int depth_ = 0;
   std::uint32_t run_line_ = 0;       // first line of the newest comment run
   std::uint32_t run_last_line_ = 0;  // last line of the newest comment run
