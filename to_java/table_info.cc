@@ -44,15 +44,6 @@ void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
 }
 
 template <>
-std::string_view to_java::ClassJavaTableInfo::GetOTypeByPbType(std::string_view pbType) {
-  if (pbType == "int32") return "int";
-  if (pbType == "int64") return "long";
-  if (pbType == "string") return "String";
-  if (pbType == "bool") return "Boolean";
-  return pbType;
-}
-
-template <>
 void to_java::ClassJavaTableInfo::DoData(const schema::Node& msg) {
   const pipeline::Fields fields(msg);
   pipeline::TraceFields(fields);
