@@ -143,17 +143,6 @@ constexpr std::array<std::uint32_t, 11> MakeWordStarts() {
 }
 inline constexpr std::array<std::uint32_t, 11> kWordStarts = MakeWordStarts();
 
-// Where the name at `at` ends together with the names joined to it by
-// dots when written without spaces or comments: "a.b.c" in "a.b.c = 1".
-// `at` is where a name starts.
-inline const char* EndOfDottedName(const char* at) {
-  for (;;) {
-    at = EndOfName(at);
-    if (at[0] != '.' || !(ClassOf(at[1]) & kIdentStart)) return at;
-    at += 2;
-  }
-}
-
 // Where the number at `at` (a digit) ends when it is a plain decimal: up to
 // 18 digits, as nearly all numbers are, without a leading zero, a fraction,
 // an exponent or letters glued to it; its value in `value`. Null otherwise.
