@@ -217,7 +217,9 @@ void Parser::ParseEnum(Body& out) {
   SetName(n, TakeIdent("enum name", body));
   Expect('{', "\"{\" to open the enum body", body);
   ParseBlock(n, body, out, "enum element {comment|option|reserved|enum value} or \"}\"", [&] {
-    if (tok_.Is(Word::Option) && !IsNext('=')) {
+    if (tok_.IsPlainName()) {  // most elements are values named as no word is
+      ParseEnumValue(body);
+    } else if (tok_.Is(Word::Option) && !IsNext('=')) {
       ParseOption(body);
     } else if (tok_.Is(Word::Reserved) && !IsNext('=')) {
       ParseReserved(body);
