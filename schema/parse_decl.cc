@@ -125,10 +125,12 @@ bool Parser::ParseMessageElement(Body& out) {
 
 void Parser::ParseField(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Field);
-  if (IsLabel(tok_)) Take();
-  if (tok_.Is(Word::Group) && Peek(1).kind == Tok::Ident && Peek(2).Is('=')) {
-    ParseGroupRest(n, out);
-    return;
+  if (!tok_.IsPlainName()) {  // most fields start with their type, a plain name
+    if (IsLabel(tok_)) Take();
+    if (tok_.Is(Word::Group) && Peek(1).kind == Tok::Ident && Peek(2).Is('=')) {
+      ParseGroupRest(n, out);
+      return;
+    }
   }
   if (tok_.kind != Tok::Ident && !tok_.Is('.')) Fail(tok_, "field type");
   const Text type = ParseTypeName("type name part after \".\"");
