@@ -138,12 +138,14 @@ void Parser::ParseField(Body& out) {
   if (tok_.kind != Tok::Ident) Fail(tok_, "field name");
   SetName(n, InSource(tok_.text, tok_.end()));
   std::int64_t number = 0;
-  if (!TakeNameAndNumber(false, number)) {
+  const Taken taken = TakeNameAndNumber(false, number, &out);
+  if (taken == Taken::kNothing) {
     Take();
     Expect('=', "\"=\" after the field name");
     number = ParseInteger(false, "field number");
   }
   SetFieldNumber(n, number, type);
+  if (taken == Taken::kStatement) return;
   if (tok_.Is('[')) ParseBracketOptions(kNone);
   Expect(';', "\";\" after the field", out);
 }
@@ -238,7 +240,7 @@ void Parser::ParseEnumValue(Body& out) {
   const std::uint32_t n = Begin(out, Kind::EnumValue);
   const Text name = InSource(tok_.text, tok_.end());
   std::int64_t number = 0;
-  if (tok_.kind == Tok::Ident && !AtDottedName() && TakeNameAndNumber(true, number)) {
+  if (tok_.kind == Tok::Ident && !AtDottedName() && TakeNameAndNumber(true, number) != Taken::kNothing) {
     SetName(n, name);
   } else {
     SetName(n, ParseDottedName("enum value name", "enum value name part after \".\""));

@@ -193,15 +193,22 @@ class Parser {
     if (!tok_.Is(symbol)) Fail(tok_, expected);
     Take(sink);
   }
+  // How much TakeNameAndNumber took.
+  enum class Taken { kNothing, kNumber, kStatement };
   // Most fields and enum values end "name = N" on one line: the name at
   // hand, then white space other than line feeds, "=", white space (for an
   // enum value perhaps "-" and white space), and a plain decimal (see
   // EndOfPlainDecimal). When they are written so, takes them at once and
-  // gives true, with the number; otherwise takes nothing and gives false.
-  bool TakeNameAndNumber(bool allow_minus, std::int64_t& number) {
+  // gives the number. When `statement_in` is given and the ";" that ends
+  // the statement follows on the line, takes that too, as the statement's
+  // last token with `*statement_in` as the sink, and gives kStatement;
+  // otherwise the ";" or "[" after the number, as nearly always, is made
+  // the token at hand, and it gives kNumber. Takes nothing and gives
+  // kNothing when they are written otherwise.
+  Taken TakeNameAndNumber(bool allow_minus, std::int64_t& number, Body* statement_in = nullptr) {
     const char* q = tok_.end();
     while (ClassOf(*q) & kSpace) ++q;
-    if (*q++ != '=') return false;
+    if (*q++ != '=') return Taken::kNothing;
     while (ClassOf(*q) & kSpace) ++q;
     const bool negative = allow_minus && *q == '-';
     if (negative) {
@@ -210,18 +217,20 @@ class Parser {
     }
     std::uint64_t value = 0;
     const char* end = IsDigit(*q) ? EndOfPlainDecimal(q, value) : nullptr;
-    if (end == nullptr) return false;
+    if (end == nullptr) return Taken::kNothing;
     number = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
-    // The ";" or "[" after the number, as nearly always, is made the token
-    // at hand here too.
     q = end;
     while (ClassOf(*q) & kSpace) ++q;
+    if (*q == ';' && statement_in != nullptr) {
+      TakeTo(q + 1, *statement_in);
+      return Taken::kStatement;
+    }
     if (*q == ';' || *q == '[') {
       lex_.SymbolAt(tok_, end, q);
     } else {
       TakeTo(end);
     }
-    return true;
+    return Taken::kNumber;
   }
   // Takes a name and gives its text.
   Text TakeIdent(std::string_view expected, Sink sink = {}) {
