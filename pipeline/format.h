@@ -85,10 +85,11 @@ inline char* Put(char* at, std::string_view text) {
   } else if (n >= 4 && n < 8) {
     CopyBytes<4>(at, from);
     CopyBytes<4>(at + n - 4, from + n - 4);
-  } else if (n > 0 && n < 4) {
+  } else if (n >= 2 && n < 4) {
+    CopyBytes<2>(at, from);
+    CopyBytes<2>(at + n - 2, from + n - 2);
+  } else if (n == 1) {
     at[0] = from[0];
-    at[n / 2] = from[n / 2];
-    at[n - 1] = from[n - 1];
   } else if (n > 16) {
     std::memcpy(at, from, n);
   }

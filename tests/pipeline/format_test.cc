@@ -44,6 +44,14 @@ TEST(Format, PlaceholdersTakeValuesInOrder) {
   for (const Row& r : rows) EXPECT_EQ(r.got, r.want);
 }
 
+TEST(Format, TextsOfEverySizeAreCopiedWhole) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF";
+  for (std::size_t n = 0; n <= letters.size(); ++n) {
+    const std::string value = letters.substr(0, n);
+    EXPECT_EQ(Fill<"<%s>">(value), "<" + value + ">") << n;
+  }
+}
+
 TEST(Format, BlockAndFrameLines) {
   std::string out;
   Write(out, [](Writer& w) {
