@@ -84,7 +84,11 @@ TEST(Format, LinesAreAppendedWhole) {
     for (int i = 0; i < 40; ++i) BlockLine<"%d">(w, i % 10);
   };
   std::string want = "before\n  V(0),\n  V(-12),\n  V(-9223372036854775808),\n //[a bc]\n";
-  for (int i = 0; i < 40; ++i) want += " " + std::to_string(i % 10) + "\n";
+  for (int i = 0; i < 40; ++i) {
+    want += ' ';
+    want += static_cast<char>('0' + i % 10);
+    want += '\n';
+  }
   std::string text = "before\n";
   Write(text, lines_of);
   EXPECT_EQ(text, want);
