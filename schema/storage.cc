@@ -35,11 +35,14 @@ constexpr std::size_t kPage = 4096;
 class SpareRoom {
  public:
   // The smallest kept block of at least `bytes`, with its size in
-  // `capacity`; null when there is none.
+  // `capacity`; null when there is none. A block more than eight times too
+  // large is left for an array that needs it: handed to a small one, it
+  // would make the large one take fresh room and the run's peak memory grow.
   char* Take(std::size_t bytes, std::size_t& capacity) {
     std::size_t best = kBlocks;
     for (std::size_t i = 0; i < count_; ++i) {
-      if (blocks_[i].capacity >= bytes && (best == kBlocks || blocks_[i].capacity < blocks_[best].capacity)) best = i;
+      const std::size_t c = blocks_[i].capacity;
+      if (c >= bytes && c / 8 <= bytes && (best == kBlocks || c < blocks_[best].capacity)) best = i;
     }
     if (best == kBlocks) return nullptr;
     char* data = blocks_[best].data;
