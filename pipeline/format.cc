@@ -2,13 +2,14 @@
 
 namespace pipeline {
 
-void Room::Put(TextList list) {
-  *at_++ = '[';
+char* Put(char* at, TextList list) {
+  *at++ = '[';
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i != 0) *at_++ = ' ';
-    Put(list[i]);
+    if (i != 0) *at++ = ' ';
+    at = Put(at, list[i]);
   }
-  *at_++ = ']';
+  *at++ = ']';
+  return at;
 }
 
 std::size_t MostBytes(TextList list) {

@@ -6,16 +6,16 @@
 //
 // A template is a text given where the program is compiled, split there at
 // its "%s" and "%d", so filling one is a row of appends: the fixed pieces,
-// and each value by the append of its type. Lines are written in two passes
-// over the code that makes them (Write): the first adds up the most bytes
-// each can take, the second writes them into room made once for all.
+// and each value by the append of its type, into room made for the line.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -46,9 +46,6 @@ struct Template {
     for (std::size_t k = 0; k <= slots; ++k) fixed += end[k] - begin[k];
   }
 
-  // The text before slot `i`; piece(slots) is the text after the last one.
-  constexpr std::string_view piece(std::size_t i) const { return {text + begin[i], end[i] - begin[i]}; }
-
   char text[N] = {};
   std::size_t slots = 0;
   char kind[kMaxSlots] = {};  // 's' or 'd'
@@ -69,43 +66,37 @@ consteval auto AsLine() {
   return Template<n>(text);
 }
 
-// Writes into room made beforehand; nothing is checked.
-class Room {
- public:
-  explicit Room(char* at) : at_(at) {}
-  char* at() const { return at_; }
-  void Put(std::string_view text) {
-    const std::size_t n = text.size();
-    const char* from = text.data();
-    // Names and types are short: copied here, in two loads that may
-    // overlap, instead of by a call.
-    if (n >= 8 && n <= 16) {
-      Copy<8>(at_, from);
-      Copy<8>(at_ + n - 8, from + n - 8);
-    } else if (n >= 4 && n < 8) {
-      Copy<4>(at_, from);
-      Copy<4>(at_ + n - 4, from + n - 4);
-    } else if (n > 0 && n < 4) {
-      at_[0] = from[0];
-      at_[n / 2] = from[n / 2];
-      at_[n - 1] = from[n - 1];
-    } else if (n > 16) {
-      std::memcpy(at_, from, n);
-    }
-    at_ += n;
+// Appends of one value into room made beforehand, each giving where the
+// next byte goes; nothing is checked.
+template <std::size_t n>
+void CopyBytes(char* to, const char* from) {
+  char bytes[n];
+  std::memcpy(bytes, from, n);
+  std::memcpy(to, bytes, n);
+}
+inline char* Put(char* at, std::string_view text) {
+  const std::size_t n = text.size();
+  const char* from = text.data();
+  // Names and types are short: copied here, in two loads that may
+  // overlap, instead of by a call.
+  if (n >= 8 && n <= 16) {
+    CopyBytes<8>(at, from);
+    CopyBytes<8>(at + n - 8, from + n - 8);
+  } else if (n >= 4 && n < 8) {
+    CopyBytes<4>(at, from);
+    CopyBytes<4>(at + n - 4, from + n - 4);
+  } else if (n >= 2 && n < 4) {
+    CopyBytes<2>(at, from);
+    CopyBytes<2>(at + n - 2, from + n - 2);
+  } else if (n == 1) {
+    at[0] = from[0];
+  } else if (n > 16) {
+    std::memcpy(at, from, n);
   }
-  void Put(std::int64_t number) { at_ = std::to_chars(at_, at_ + 20, number).ptr; }
-  void Put(TextList list);
-
- private:
-  template <std::size_t n>
-  static void Copy(char* to, const char* from) {
-    char bytes[n];
-    std::memcpy(bytes, from, n);
-    std::memcpy(to, bytes, n);
-  }
-  char* at_;
-};
+  return at + n;
+}
+inline char* Put(char* at, std::int64_t number) { return std::to_chars(at, at + 20, number).ptr; }
+char* Put(char* at, TextList list);
 
 // The most bytes a value takes.
 inline std::size_t MostBytes(std::string_view text) { return text.size(); }
@@ -123,24 +114,26 @@ constexpr char KindOf() {
   }
 }
 
-// The two passes of Write.
+// Writes the lines of one Write call into its text, line by line: a line
+// first makes sure of room for the most bytes it can take (its fixed pieces
+// and the sizes of its values), then is written there.
 class Writer {
  public:
-  // Adds a filled template: its size in the first pass, its text in the second.
+  // Adds a filled template.
   template <Template tmpl, class... V>
   void Line(const V&... values) {
     static_assert(sizeof...(V) == tmpl.slots, "a template takes as many values as it has slots");
     static_assert(Fits<tmpl, V...>(std::index_sequence_for<V...>{}), "%d takes an integer, %s a text or a list");
-    if (room_ == nullptr) {
-      most_ += tmpl.fixed + (MostBytes(Value(values)) + ... + 0);
-      return;
-    }
-    Put<tmpl>(std::index_sequence_for<V...>{}, values...);
+    const std::size_t most = tmpl.fixed + (MostBytes(Value(values)) + ... + 0);
+    if (static_cast<std::size_t>(end_ - at_) < most) grow_(*this, most);
+    at_ = Fill<tmpl>(at_, std::index_sequence_for<V...>{}, values...);
   }
 
  private:
   template <class Text, class F>
   friend void Write(Text& text, F&& lines);
+  template <class Text>
+  friend struct TextRoom;
 
   template <Template tmpl, class... V, std::size_t... i>
   static constexpr bool Fits(std::index_sequence<i...>) {
@@ -157,39 +150,93 @@ class Writer {
       return TextList(v);
     }
   }
+  // The pieces and values of a line, written from `at` on (a value kept
+  // apart from the Writer, so that writing a byte does not make the
+  // compiler read it again).
   template <Template tmpl, std::size_t... i, class... V>
-  void Put(std::index_sequence<i...>, const V&... values) {
-    ((room_->Put(tmpl.piece(i)), room_->Put(Value(values))), ...);
-    room_->Put(tmpl.piece(tmpl.slots));
+  static char* Fill(char* at, std::index_sequence<i...>, const V&... values) {
+    ((at = Piece<tmpl, i>(at), at = Put(at, Value(values))), ...);
+    return Piece<tmpl, tmpl.slots>(at);
+  }
+  // The text before slot `i`; piece `slots` is the text after the last one.
+  template <Template tmpl, std::size_t i>
+  static char* Piece(char* at) {
+    constexpr std::size_t n = tmpl.end[i] - tmpl.begin[i];
+    std::memcpy(at, tmpl.text + tmpl.begin[i], n);
+    return at + n;
   }
 
-  std::size_t most_ = 0;
-  Room* room_ = nullptr;
+  char* at_ = nullptr;   // where the next byte goes
+  char* end_ = nullptr;  // where the room ends
+  void* text_ = nullptr;
+  void (*grow_)(Writer&, std::size_t most) = nullptr;
 };
 
-// Appends to `text` (a std::string or a schema::Bytes) what `lines` writes:
-// `lines` is called twice with a Writer, and must add the same lines each
-// time.
+// The room of a text that a Writer writes into: a std::string, whose room is
+// made part of it, or a schema::Bytes, whose room lies past its size.
+template <class Text>
+struct TextRoom {
+  static constexpr std::size_t kFirstRoom = 256;
+  static Text& Of(Writer& w) { return *static_cast<Text*>(w.text_); }
+  static std::size_t Used(Writer& w) { return static_cast<std::size_t>(w.at_ - Of(w).data()); }
+  // Gives the room after the first `used` bytes to `w`, for at least `most`.
+  static void Open(Writer& w, std::size_t used, std::size_t most) {
+    Text& text = Of(w);
+    // The room grows to powers of two, as it does a byte at a time: a large
+    // text then moves to room of its own when it reaches that size, instead
+    // of being copied on the way (which held a few more megabytes at the peak).
+    // Short texts (a path, the head of a file) get their room at once.
+    text.resize(used);
+    if (used + most > text.capacity()) text.reserve(std::bit_ceil(std::max(used + most, kFirstRoom)));
+    if constexpr (std::is_same_v<Text, std::string>) text.resize(text.capacity());
+    w.at_ = text.data() + used;
+    w.end_ = text.data() + text.capacity();
+  }
+  static void Grow(Writer& w, std::size_t most) { Open(w, Used(w), most); }
+  static void Close(Writer& w) { Of(w).resize(Used(w)); }
+};
+
+// Appends to `text` (a std::string or a schema::Bytes) what `lines` writes
+// with the Writer it is called with.
 template <class Text, class F>
 void Write(Text& text, F&& lines) {
+  using Into = TextRoom<Text>;
   Writer writer;
+  writer.text_ = &text;
+  writer.grow_ = &Into::Grow;
+  Into::Open(writer, text.size(), 0);
+  // The text ends where the last line ends, also when a line finds no room.
+  struct Closing {
+    Writer& w;
+    ~Closing() { Into::Close(w); }
+  } closing{writer};
   lines(writer);
-  const std::size_t start = text.size();
-  // The room grows to powers of two, as it does a byte at a time: a large
-  // text then moves to room of its own when it reaches that size, instead
-  // of being copied on the way (which held a few more megabytes at the peak).
-  text.reserve(std::bit_ceil(start + writer.most_));
-  text.resize(start + writer.most_);
-  Room room(text.data() + start);
-  writer.room_ = &room;
-  lines(writer);
-  text.resize(static_cast<std::size_t>(room.at() - text.data()));
 }
 
 // A block line: one space, the filled template, a line feed.
 template <Template tmpl, class... V>
 void BlockLine(Writer& w, const V&... values) {
   w.Line<AsLine<true, tmpl>()>(values...);
+}
+
+// Lines without values, one after the other, as one template.
+template <Template... lines>
+consteval auto Joined() {
+  constexpr std::size_t n = ((sizeof(lines.text) - 1) + ... + 0) + 1;
+  char text[n] = {};
+  std::size_t k = 0;
+  const auto add = [&](const auto& line) {
+    for (std::size_t i = 0; i + 1 < sizeof(line.text); ++i) text[k++] = line.text[i];
+  };
+  (add(lines), ...);
+  return Template<n>(text);
+}
+
+// Block lines without values, one after the other: written in one step.
+template <Template... tmpls>
+void BlockLines(Writer& w) {
+  static_assert(((tmpls.slots == 0) && ...), "lines written in one step take no values");
+  w.Line<Joined<AsLine<true, tmpls>()...>()>();
 }
 
 // A frame line: the filled template and a line feed.

@@ -42,15 +42,21 @@ constexpr std::size_t kMaxPieces = 16;  // the least POSIX allows
 // allows: one, unless the pieces outnumber IOV_MAX or a write is cut short.
 // A write that takes no byte is a failure (EIO), not a reason to go on.
 bool WriteAll(int fd, std::span<const std::string_view> pieces, int& err) {
-  std::vector<iovec> iov;
-  iov.reserve(pieces.size());
+  // A file's text comes in a few pieces: their list is kept in place unless
+  // there are more.
+  constexpr std::size_t kInPlace = 8;
+  iovec in_place[kInPlace];
+  std::vector<iovec> more;
+  if (pieces.size() > kInPlace) more.resize(pieces.size());
+  iovec* const iov = pieces.size() > kInPlace ? more.data() : in_place;
+  std::size_t used = 0;
   for (std::string_view p : pieces) {
-    if (!p.empty()) iov.push_back({const_cast<char*>(p.data()), p.size()});
+    if (!p.empty()) iov[used++] = {const_cast<char*>(p.data()), p.size()};
   }
   std::size_t first = 0;
-  while (first < iov.size()) {
-    const int count = static_cast<int>(std::min<std::size_t>(iov.size() - first, kMaxPieces));
-    ssize_t n = ::writev(fd, iov.data() + first, count);
+  while (first < used) {
+    const int count = static_cast<int>(std::min<std::size_t>(used - first, kMaxPieces));
+    ssize_t n = ::writev(fd, iov + first, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -62,7 +68,7 @@ bool WriteAll(int fd, std::span<const std::string_view> pieces, int& err) {
     }
     // Step over what went out: whole pieces, then part of the next one.
     auto left = static_cast<std::size_t>(n);
-    while (first < iov.size() && left >= iov[first].iov_len) left -= iov[first++].iov_len;
+    while (first < used && left >= iov[first].iov_len) left -= iov[first++].iov_len;
     if (left > 0) {
       iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + left;
       iov[first].iov_len -= left;
@@ -74,6 +80,16 @@ bool WriteAll(int fd, std::span<const std::string_view> pieces, int& err) {
 std::string DirOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// DirOf(path), kept from one save to the next, which nearly always goes to
+// the same folder; good until the next call.
+const std::string& FolderOf(const std::string& path) {
+  static std::string folder;
+  const std::size_t slash = path.rfind('/');
+  const std::size_t size = slash == std::string::npos ? 0 : slash + 1;
+  if (folder.size() != size || path.compare(0, size, folder) != 0) folder.assign(path, 0, size);
+  return folder;
 }
 
 // Temporary files are named ".<program>-<system>-<pid>-<n>.tmp": a later run
@@ -164,13 +180,15 @@ void RemoveIfAbandoned(int dir, const char* name, const TempName& temp) {
 // written, stay.
 void SweepOnce(const std::string& dir) {
   static std::unordered_set<std::string> swept;
-  if (swept.count(dir) != 0) return;
+  static std::string last;  // the folder swept last, where nearly every save goes
+  if (dir == last || swept.count(dir) != 0) return;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) {
     if (errno != ENOENT) swept.insert(dir);  // a missing folder is looked at again once made
     return;
   }
   swept.insert(dir);
+  last = dir;
   const long self = ::getpid();
   while (dirent* e = ::readdir(d)) {
     TempName temp;
@@ -299,16 +317,17 @@ std::string WriteFileReplacing(const std::string& path, std::string_view content
 
 std::string WriteFileReplacing(const std::string& path, std::span<const std::string_view> pieces,
                                int* failed_errno) {
-  SweepOnce(DirOf(path));
-  // A link at the target is written through, as opening the target would.
-  std::string target = path;
+  const std::string& folder = FolderOf(path);
+  SweepOnce(folder);
   struct stat st;
   bool found = ::lstat(path.c_str(), &st) == 0;
   if (!found && errno == ENOENT) {
     std::string error;
-    if (WriteUnnamed(path, DirOf(path), pieces, error, failed_errno) == NewFile::Done) return error;
+    if (WriteUnnamed(path, folder, pieces, error, failed_errno) == NewFile::Done) return error;
     found = ::lstat(path.c_str(), &st) == 0;  // a file may have appeared meanwhile
   }
+  // A link at the target is written through, as opening the target would.
+  std::string target = path;
   if (found && S_ISLNK(st.st_mode)) {
     found = false;
     if (char* real = ::realpath(path.c_str(), nullptr)) {
@@ -360,11 +379,35 @@ std::string WriteFileReplacing(const std::string& path, std::span<const std::str
   return {};
 }
 
+namespace {
+
+// A relative path whose parts are all names: no empty part, no "." or "..".
+bool IsPlainPath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  for (std::size_t i = 0; i < path.size();) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    const std::string_view part = path.substr(i, j - i);
+    if (part.empty() || part == "." || part == "..") return false;
+    i = j + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string JoinPath(std::string_view dir, std::string_view name) {
+  // The usual case, an entry name in a folder written as "./Protol", is clean
+  // once the "./" is gone: joined as it stands.
+  std::string_view plain = dir;
+  if (plain.starts_with("./")) plain.remove_prefix(2);
+  const bool clean = IsPlainPath(plain) && IsPlainPath(name) && name.find('/') == std::string_view::npos;
+  const std::string_view from = clean ? plain : dir;
   std::string joined;
-  joined.reserve(dir.size() + 1 + name.size());
-  joined.append(dir).append("/").append(name);
-  return CleanPath(joined);
+  joined.reserve(from.size() + 1 + name.size());
+  joined.append(from).append("/").append(name);
+  if (!clean) return CleanPath(joined);
+  return joined;
 }
 
 std::string CleanPath(std::string_view path) {

@@ -66,14 +66,14 @@ struct Item {
 
   void DoSheetTable(const schema::File& tree) {
     // The builder lists get their size first: growing them would copy them.
-    std::size_t enums = 0;
-    std::size_t classes = 0;
-    for (const schema::Record& r : tree.records()) {
-      enums += r.kind() == schema::Kind::Enum;
-      classes += r.kind() == schema::Kind::Message || r.kind() == schema::Kind::Extend;
-    }
+    const std::size_t enums = tree.enum_count();
+    const std::size_t classes = tree.message_count();
     EnumMap.reserve(enums);
     ClassMap.reserve(classes);
+    // A first guess at the room of the blocks, so that their texts seldom
+    // grow line by line from nothing; they grow on from there as needed.
+    enum_text_.reserve(enums * kRoomPerBlock);
+    class_text_.reserve(classes * kRoomPerBlock);
     // Every block is built in place in the text of its kind, followed by the
     // line feed that separates it from the next.
     schema::WalkEach(
@@ -105,10 +105,10 @@ struct Item {
     tail_.clear();
     Write(head_, [&](Writer& w) { Lang::Head(w, packageName, Name); });
     Write(tail_, [&](Writer& w) { Lang::Tail(w, packageName, Name); });
-    pieces_[0] = head_;
+    pieces_[0] = head_.view();
     pieces_[1] = enum_text_.view();
     pieces_[2] = class_text_.view();
-    pieces_[3] = tail_;
+    pieces_[3] = tail_.view();
     file_content = pieces_;
   }
 
@@ -129,10 +129,11 @@ struct Item {
     class_text_ = {};
   }
 
+  static constexpr std::size_t kRoomPerBlock = 256;
   schema::Bytes enum_text_;   // the enum blocks, one after the other
   schema::Bytes class_text_;  // the class blocks, one after the other
-  std::string head_;
-  std::string tail_;
+  schema::Bytes head_;
+  schema::Bytes tail_;
   std::string_view pieces_[4];
 };
 

@@ -5,18 +5,21 @@
 namespace pipeline {
 
 Fields::Fields(const schema::Node& message) {
-  for (const schema::Node& f : message.children()) {
-    if (f.kind() != schema::Kind::Field) continue;
-    if (size_ == kInPlace) more_.assign(in_place_.items, in_place_.items + kInPlace);
-    const Field field{f.name(), f.type()};
-    if (size_ < kInPlace) {
-      in_place_.items[size_] = field;
-    } else {
-      more_.push_back(field);
+  std::size_t n = 0;
+  for (const schema::Node f : message.fields()) {
+    if (n == kInPlace) {
+      Overflow(message);
+      return;
     }
-    ++size_;
+    in_place_.items[n++] = Field{f.name(), f.field_type()};
   }
-  if (size_ > kInPlace) data_ = more_.data();
+  size_ = n;
+}
+
+void Fields::Overflow(const schema::Node& message) {
+  for (const schema::Node f : message.fields()) more_.push_back(Field{f.name(), f.field_type()});
+  data_ = more_.data();
+  size_ = more_.size();
 }
 
 void TraceFields(const Fields& fields) {

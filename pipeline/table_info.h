@@ -46,6 +46,11 @@ struct EnumTableInfo {
   static void WLine(Writer& w, const V&... values) {
     BlockLine<format>(w, values...);
   }
+  // Block lines without values, one after the other, as WLine writes each.
+  template <Template... formats>
+  static void WLines(Writer& w) {
+    BlockLines<formats...>(w);
+  }
   std::string_view GetDataContent() const { return file_content.view(); }
 };
 
@@ -83,6 +88,8 @@ class Fields {
 
  private:
   static constexpr std::size_t kInPlace = 32;
+  // Reads them all into more_, for a message of more than kInPlace.
+  void Overflow(const schema::Node& message);
   // Room for the first fields, left as it is until they are stored.
   union InPlace {
     InPlace() {}

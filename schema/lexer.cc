@@ -15,27 +15,26 @@ namespace {
 inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 inline bool IsPlain(char c) { return static_cast<signed char>(c) > 0; }  // ASCII, not NUL
 
-// Comment and string text is taken 32 bytes at a step up to the first byte
-// that needs a look of its own: a line feed, a NUL, a byte of a multi-byte
-// character, or one of `extra` ("*" in a block comment; quotes and the
-// backslash in a string). The NUL bytes after the text stop it there, and
-// make the bytes it reads past that readable. Without SSE2 the caller goes
-// on byte by byte from where it was.
+// Comment and string text is taken 16 bytes at a step up to the first byte
+// that may need a look of its own: a line feed, a NUL, a byte of a
+// multi-byte character, or one of `extra` ("*" in a block comment; quotes
+// and the backslash in a string). The few other control bytes below the
+// line feed (a tab) stop it too, and the caller steps over them. The NUL
+// bytes after the text stop it there, and make the bytes it reads past that
+// readable. Without SSE2 the caller goes on byte by byte from where it was.
 template <char... extra>
 const char* SkipPlainText(const char* at) {
 #if defined(__SSE2__)
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i one = _mm_set1_epi8(1);
-  const auto stops = [&](const char* from) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    // Bytes from 0x80 up are negative: "< 1" also finds them and NUL.
-    __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, line_feed), _mm_cmpgt_epi8(one, v));
+  // Bytes from 0x80 up are negative: one compare, "< 0x0B", finds them, NUL
+  // and the line feed.
+  const __m128i above = _mm_set1_epi8('\n' + 1);
+  for (;; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i stop = _mm_cmpgt_epi8(above, v);
     ((stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(extra)))), ...);
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(stop));
-  };
-  for (;; at += 32) {
-    const std::uint64_t mask = stops(at) | std::uint64_t{stops(at + 16)} << 16;
-    if (mask != 0) return at + std::countr_zero(mask);
+    if (const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(stop)); mask != 0) {
+      return at + std::countr_zero(mask);
+    }
   }
 #else
   return at;
@@ -113,6 +112,10 @@ Lexer::Lexer(const Source& source)
 
 void Lexer::Problem(std::uint32_t line, const char* at, std::string_view what, std::string_view token) {
   if (stopped_) return;
+  if (quiet_) {
+    stopped_ = ++problems_ >= kMaxProblems;
+    return;
+  }
   errors_ += "<input>:";
   errors_ += std::to_string(line);
   errors_ += ':';
@@ -162,7 +165,7 @@ void Lexer::NextOther(Token& t) {
     p_ = s + 1;
     t.size = 1;
     t.kind = Tok::Symbol;
-    t.symbol = c;
+    t.symbol = static_cast<unsigned char>(c);
     return;
   }
   if (c != '\0') {
@@ -308,19 +311,41 @@ void Lexer::LexString(Token& t) {
   t.flag = backslash;
 }
 
+const char* Lexer::EndOfLineComment(const char* q) {
+  for (;;) {
+    q = SkipPlainText<>(q);
+    if (*q == '\n' || q == end_) return q;
+    q = IsPlain(*q) ? q + 1 : CheckByte(q);
+  }
+}
+
 void Lexer::LexLineComment(Token& t) {
   const char* q = p_ + 2;
   while (*q == '/') ++q;
   t.value = static_cast<std::uint64_t>(q - p_);
-  for (;;) {
-    q = SkipPlainText<>(q);
-    if (*q == '\n' || q == end_) break;
-    q = IsPlain(*q) ? q + 1 : CheckByte(q);
-  }
+  q = EndOfLineComment(q);
   t.size = static_cast<std::uint32_t>(q - p_);
   t.kind = Tok::LineComment;
   t.end_line = line_;
   p_ = q;
+}
+
+std::size_t Lexer::ReadLineComments(const char* s, Array<std::string_view>& lines, const char*& last) {
+  std::size_t read = 0;
+  const char* q;
+  do {
+    ++line_;
+    last = s;
+    const char* text = s + 2;
+    while (*text == '/') ++text;
+    q = EndOfLineComment(text);
+    lines.push_back(std::string_view(text, static_cast<std::size_t>(q - text)));
+    ++read;
+    if (*q != '\n') break;
+    s = EndOfIndentation(q + 1);
+  } while (s[0] == '/' && s[1] == '/');
+  p_ = q;
+  return read;
 }
 
 void Lexer::LexBlockComment(Token& t) {

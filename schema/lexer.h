@@ -5,6 +5,7 @@
 // counted; a column is worked out when an error names it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -129,15 +130,29 @@ inline Word WordOf(const char* s, std::uint32_t n) {
   }
 }
 
-// Where the name at `at` ends together with the names joined to it by
-// dots when written without spaces or comments: "a.b.c" in "a.b.c = 1".
-// `at` is where a name starts.
-inline const char* EndOfDottedName(const char* at) {
-  for (;;) {
-    while (IsIdentChar(*at)) ++at;
-    if (at[0] != '.' || !(ClassOf(at[1]) & kIdentStart)) return at;
-    at += 2;
-  }
+// For each size of name, the first letters that the grammar's words of that
+// size start with, a bit per letter (see WordOf).
+constexpr std::array<std::uint32_t, 11> MakeWordStarts() {
+  constexpr std::string_view kWords[] = {
+      "syntax",   "edition",  "package",  "import", "public", "weak",     "option",     "message", "enum",
+      "service",  "rpc",      "returns",  "stream", "extend", "export",   "local",      "optional", "required",
+      "repeated", "group",    "map",      "oneof",  "reserved", "extensions", "to",      "max"};
+  std::array<std::uint32_t, 11> starts{};
+  for (std::string_view w : kWords) starts[w.size()] |= 1u << (w[0] - 'a');
+  return starts;
+}
+inline constexpr std::array<std::uint32_t, 11> kWordStarts = MakeWordStarts();
+
+// Where the number at `at` (a digit) ends when it is a plain decimal: up to
+// 18 digits, as nearly all numbers are, without a leading zero, a fraction,
+// an exponent or letters glued to it; its value in `value`. Null otherwise.
+inline const char* EndOfPlainDecimal(const char* at, std::uint64_t& value) {
+  const char* q = at;
+  std::uint64_t v = 0;
+  while (IsDigit(*q)) v = v * 10 + static_cast<unsigned>(*q++ - '0');
+  if (q - at > 18 || (ClassOf(*q) & kIdentStart) || *q == '.' || (*at == '0' && q - at != 1)) return nullptr;
+  value = v;
+  return q;
 }
 
 struct Token {
@@ -150,10 +165,13 @@ struct Token {
   std::uint32_t line = 0;      // 1-based, of the first character
   std::uint32_t end_line = 0;  // comments: the line of the last character
   Tok kind = Tok::End;
-  char symbol = 0;         // a Symbol of one ASCII character: that character; otherwise 0
   // An Ident: which of the grammar's words it is. Looked up when first
   // asked: most names are never asked.
   mutable Word word_ = Word::None;
+  // A Symbol of one ASCII character: that character; otherwise 0. Not kept
+  // as a char: the compiler takes a store of a char for one that may change
+  // any byte, and would read the tokenizer's state again after each.
+  std::uint16_t symbol = 0;
   // An Int: its value does not fit 64 bits. A String: it holds a backslash.
   bool flag = false;
   // An Int: its value. A LineComment: where its text starts after the
@@ -162,12 +180,23 @@ struct Token {
 
   std::string_view view() const { return {text, size}; }
   const char* end() const { return text + size; }
-  bool Is(char c) const { return symbol == c; }
+  bool Is(char c) const { return symbol == static_cast<unsigned char>(c); }
   Word word() const {
     if (word_ == Word::Unread) word_ = WordOf(text, size);
     return word_;
   }
   bool Is(Word w) const { return word() == w; }
+  // Whether it is a name that is none of the grammar's words. Most names,
+  // field types among them, are known so by their size and first letter
+  // alone, without being looked up.
+  bool IsPlainName() const {
+    if (kind != Tok::Ident) return false;
+    if (word_ == Word::Unread) {
+      const auto letter = static_cast<unsigned>(static_cast<unsigned char>(text[0]) - 'a');
+      if (size >= kWordStarts.size() || letter >= 26 || !((kWordStarts[size] >> letter) & 1u)) word_ = Word::None;
+    }
+    return word() == Word::None;
+  }
   bool IsComment() const { return kind >= Tok::LineComment; }
 };
 
@@ -214,8 +243,8 @@ class Lexer {
     t.line = line_;
     const std::uint8_t cls = ClassOf(*q);
     if (cls & kIdentStart) {
-      const char* s = q++;
-      while (IsIdentChar(*q)) ++q;
+      const char* s = q;
+      q = EndOfName(q + 1);
       p_ = q;
       t.size = static_cast<std::uint32_t>(q - s);
       t.kind = Tok::Ident;
@@ -224,14 +253,12 @@ class Lexer {
       return;
     }
     if (cls & kDigit) {
-      // A decimal number of up to 18 digits, as nearly all are, is read
-      // here; LexNumber reads it again when it is something else.
-      const char* s = q;
+      // A plain decimal number, as nearly all are, is read here; LexNumber
+      // reads it again when it is something else.
       std::uint64_t v = 0;
-      while (IsDigit(*q)) v = v * 10 + static_cast<unsigned>(*q++ - '0');
-      if (q - s <= 18 && !(ClassOf(*q) & kIdentStart) && *q != '.' && (*s != '0' || q - s == 1)) {
-        p_ = q;
-        t.size = static_cast<std::uint32_t>(q - s);
+      if (const char* end = EndOfPlainDecimal(q, v); end != nullptr) {
+        p_ = end;
+        t.size = static_cast<std::uint32_t>(end - q);
         t.kind = Tok::Int;
         t.symbol = 0;
         t.word_ = Word::None;
@@ -239,13 +266,12 @@ class Lexer {
         t.value = v;
         return;
       }
-      q = s;
     }
     if (cls & kLoneSymbol) {
       p_ = q + 1;
       t.size = 1;
       t.kind = Tok::Symbol;
-      t.symbol = *q;
+      t.symbol = static_cast<unsigned char>(*q);
       t.word_ = Word::None;
       return;
     }
@@ -262,27 +288,55 @@ class Lexer {
     NextOther(t);
   }
 
-  // When the line after the line comment read last holds a line comment
-  // after white space, reads it into `t` and returns true; otherwise leaves
-  // all as it is.
-  bool NextLineComment(Token& t) {
-    const char* q = p_;
-    if (*q != '\n') return false;
-    ++q;
-    while (ClassOf(*q) & kSpace) ++q;
-    if (q[0] != '/' || q[1] != '/') return false;
-    t.gap = p_;
-    t.text = q;
-    t.line = ++line_;
-    p_ = q;
-    LexLineComment(t);
-    return true;
+  // Reads the line comments that stand, after white space alone, on the
+  // lines right below the line comment read last, one line after another,
+  // and appends the text of each after its slashes to `lines`. Gives how
+  // many it read, and where the last of them starts in `last`; with none,
+  // all is as it was.
+  std::size_t NextLineComments(Array<std::string_view>& lines, const char*& last) {
+    // Most runs are of one line: the next line is looked at here.
+    const char* next = EndOfIndentation(p_ + 1);
+    if (*p_ != '\n' || next[0] != '/' || next[1] != '/') return 0;
+    return ReadLineComments(next, lines, last);
   }
 
   // Goes on from `at`, where a token ends on the line the last token read
   // is on.
   void MoveTo(const char* at) { p_ = at; }
+  // Where the tokenizer is, to come back to after reading ahead: the tokens
+  // read meanwhile are read again from there, and their problems recorded
+  // then, not while reading ahead (see Quiet).
+  struct Mark {
+    const char* at;
+    std::uint32_t line;
+    int problems;
+    bool stopped;
+  };
+  Mark Here() const { return {p_, line_, problems_, stopped_}; }
+  void Back(const Mark& mark) {
+    p_ = mark.at;
+    line_ = mark.line;
+    problems_ = mark.problems;
+    stopped_ = mark.stopped;
+  }
+  // While on, problems are counted (the tokenizer stops where it would) but
+  // not written down.
+  void Quiet(bool on) { quiet_ = on; }
+  // Stores in `t` the lone symbol at `at` as Next would, for a scan that found
+  // it on the line of the token read last, after white space from `gap` on.
+  void SymbolAt(Token& t, const char* gap, const char* at) {
+    t.gap = gap;
+    t.text = at;
+    t.line = line_;
+    t.size = 1;
+    t.kind = Tok::Symbol;
+    t.symbol = static_cast<unsigned char>(*at);
+    t.word_ = Word::None;
+    p_ = at + 1;
+  }
 
+  // The line that the text goes on at.
+  std::uint32_t line() const { return line_; }
   bool failed() const { return problems_ > 0; }
   // One line per problem, each "<input>:LINE:COLUMN: <problem>\n".
   const std::string& errors() const { return errors_; }
@@ -306,6 +360,11 @@ class Lexer {
   void LexNumber(Token& t);
   void LexString(Token& t);
   void LexLineComment(Token& t);
+  // NextLineComments, from the first of the comments, at `from`.
+  std::size_t ReadLineComments(const char* from, Array<std::string_view>& lines, const char*& last);
+  // The end of the text of a line comment that goes on at `from`: its line
+  // feed, or the end of the input. Its bytes are checked on the way.
+  const char* EndOfLineComment(const char* from);
   void LexBlockComment(Token& t);
 
   const char* p_;
@@ -314,6 +373,7 @@ class Lexer {
   std::uint32_t line_ = 1;
   int problems_ = 0;
   bool stopped_ = false;
+  bool quiet_ = false;
   std::string errors_;
   std::vector<const char*> breaks_;
   Columns columns_;

@@ -19,6 +19,7 @@ bool IsLabel(const Token& t) {
 
 void Parser::ParseMessage(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Message);
+  ++file_.messages_;
   Nest nest(*this, tok_);
   Body body;
   if (!tok_.Is(Word::Message)) Take();  // "export" or "local"
@@ -29,6 +30,7 @@ void Parser::ParseMessage(Body& out) {
 
 void Parser::ParseExtend(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Extend);
+  ++file_.messages_;
   Nest nest(*this, tok_);
   Body body;
   Take(body);
@@ -57,7 +59,7 @@ void Parser::ParseMessageBody(std::uint32_t node, Body& body, Body& out) {
   Expect('{', "\"{\" to open the body", body);
   ParseBlock(node, body, out, kMessageElement, [&] {
     // Most elements are fields whose type is not one of the grammar's words.
-    if (tok_.kind == Tok::Ident && tok_.word() == Word::None) {
+    if (tok_.IsPlainName()) {
       ParseField(body);
       return true;
     }
@@ -111,7 +113,7 @@ bool Parser::ParseMessageElement(Body& out) {
       ParseExtend(out);
       return true;
     case Word::Map:
-      if (!Peek(1).Is('<')) break;
+      if (!IsNext('<')) break;
       ParseMapField(out);
       return true;
     default:
@@ -123,17 +125,27 @@ bool Parser::ParseMessageElement(Body& out) {
 
 void Parser::ParseField(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Field);
-  if (IsLabel(tok_)) Take();
-  if (tok_.Is(Word::Group) && Peek(1).kind == Tok::Ident && Peek(2).Is('=')) {
-    ParseGroupRest(n, out);
-    return;
+  if (!tok_.IsPlainName()) {  // most fields start with their type, a plain name
+    if (IsLabel(tok_)) Take();
+    if (tok_.Is(Word::Group) && Peek(1).kind == Tok::Ident && Peek(2).Is('=')) {
+      ParseGroupRest(n, out);
+      return;
+    }
   }
   if (tok_.kind != Tok::Ident && !tok_.Is('.')) Fail(tok_, "field type");
   const Text type = ParseTypeName("type name part after \".\"");
   At(n).a = TypeWord(type);
-  SetName(n, TakeIdent("field name"));
-  Expect('=', "\"=\" after the field name");
-  SetFieldNumber(n, ParseInteger(false, "field number"), type);
+  if (tok_.kind != Tok::Ident) Fail(tok_, "field name");
+  SetName(n, InSource(tok_.text, tok_.end()));
+  std::int64_t number = 0;
+  const Taken taken = TakeNameAndNumber(false, number, &out);
+  if (taken == Taken::kNothing) {
+    Take();
+    Expect('=', "\"=\" after the field name");
+    number = ParseInteger(false, "field number");
+  }
+  SetFieldNumber(n, number, type);
+  if (taken == Taken::kStatement) return;
   if (tok_.Is('[')) ParseBracketOptions(kNone);
   Expect(';', "\";\" after the field", out);
 }
@@ -201,6 +213,7 @@ void Parser::ParseOneof(Body& out) {
 
 void Parser::ParseEnum(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Enum);
+  ++file_.enums_;
   Nest nest(*this, tok_);
   Body body;
   if (!tok_.Is(Word::Enum)) Take();  // "export" or "local"
@@ -208,9 +221,11 @@ void Parser::ParseEnum(Body& out) {
   SetName(n, TakeIdent("enum name", body));
   Expect('{', "\"{\" to open the enum body", body);
   ParseBlock(n, body, out, "enum element {comment|option|reserved|enum value} or \"}\"", [&] {
-    if (tok_.Is(Word::Option) && !Peek(1).Is('=')) {
+    if (tok_.IsPlainName()) {  // most elements are values named as no word is
+      ParseEnumValue(body);
+    } else if (tok_.Is(Word::Option) && !IsNext('=')) {
       ParseOption(body);
-    } else if (tok_.Is(Word::Reserved) && !Peek(1).Is('=')) {
+    } else if (tok_.Is(Word::Reserved) && !IsNext('=')) {
       ParseReserved(body);
     } else if (tok_.kind == Tok::Ident) {
       ParseEnumValue(body);
@@ -223,9 +238,16 @@ void Parser::ParseEnum(Body& out) {
 
 void Parser::ParseEnumValue(Body& out) {
   const std::uint32_t n = Begin(out, Kind::EnumValue);
-  SetName(n, ParseDottedName("enum value name", "enum value name part after \".\""));
-  Expect('=', "\"=\" after the enum value name");
-  SetNumber(n, ParseInteger(true, "enum value number (an integer)"));
+  const Text name = InSource(tok_.text, tok_.end());
+  std::int64_t number = 0;
+  if (tok_.kind == Tok::Ident && !AtDottedName() && TakeNameAndNumber(true, number) != Taken::kNothing) {
+    SetName(n, name);
+  } else {
+    SetName(n, ParseDottedName("enum value name", "enum value name part after \".\""));
+    Expect('=', "\"=\" after the enum value name");
+    number = ParseInteger(true, "enum value number (an integer)");
+  }
+  SetNumber(n, number);
   if (tok_.Is('[')) ParseBracketOptions(n);
   CloseContainer(n);
   Expect(';', "\";\" after the enum value", out);

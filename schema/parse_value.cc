@@ -20,7 +20,7 @@ Text Parser::Keep(std::string text) {
   auto found = kept_.find(text);
   if (found != kept_.end()) return {Text::kRebuilt | found->second, size};
   const auto index = static_cast<std::uint32_t>(file_.rebuilt_.size());
-  std::string_view kept = file_.texts_.emplace_back(std::move(text));
+  std::string_view kept = file_.texts_.emplace_front(std::move(text));
   file_.rebuilt_.push_back(kept);
   kept_.emplace(kept, index);
   return {Text::kRebuilt | index, size};
@@ -52,6 +52,12 @@ void Parser::AddTypeName(Pieces& out, std::string_view expected, Sink sink) {
   if (tok_.Is('.')) TakeInto(out, sink);
   TakeIdentInto(out, expected, sink);
   AddTypeNameParts(out, sink);
+}
+
+Text Parser::ParseLeadingDotTypeName(std::string_view expected, Sink sink) {
+  Pieces pieces;
+  AddTypeName(pieces, expected, sink);
+  return Finish(pieces);
 }
 
 Text Parser::ParseTypeNameParts(const char* begin, const char* end, Sink sink) {
@@ -93,7 +99,7 @@ const char* Parser::EndOfOptionName(const char* at) {
 Text Parser::ParseOptionName() {
   // Parts are names or "(" extension name ")", joined by dots: (a.b).c.(d)
   Pieces pieces;
-  if (ahead_count_ == 0 && (tok_.Is('(') || AtDottedName())) {
+  if (tok_.Is('(') || AtDottedName()) {
     // Most are written without spaces: read at once as far as they are.
     const char* end = EndOfOptionName(tok_.text);
     if (end != tok_.text) {

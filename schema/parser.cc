@@ -25,69 +25,28 @@ void Parser::TakeComments(Sink sink) {
     if (tok_.kind != Tok::LineComment) continue;
     // Line comments on the lines right below join its run, the body's newest
     // element.
-    Record& run = At(sink.body()->last);
-    while (lex_.NextLineComment(tok_)) {
-      AddLine(run, std::string_view(tok_.text + tok_.value, tok_.size - tok_.value));
-      run.name = Offset(tok_.text);
-      run_last_line_ = tok_.end_line;
+    const char* last = nullptr;
+    if (const std::size_t more = lex_.NextLineComments(file_.lines_, last); more > 0) {
+      Record& run = At(sink.body()->last);
+      run.b += static_cast<std::uint32_t>(more);
+      run.name = Offset(last);
+      run_last_line_ = lex_.line();
     }
   }
   tok_.gap = gap;  // the end of the token before the comments
 }
 
 const Token& Parser::Peek(int k) {
-  while (ahead_count_ < k) {
-    Token& t = ahead_[ahead_count_];
-    std::uint32_t waiting = 0;
-    const char* gap = nullptr;
-    for (bool first = true;; first = false) {
-      lex_.Next(t);
-      if (first) gap = t.gap;
-      if (!t.IsComment()) break;
-      if (first && IsTrailing(t)) continue;
-      Pending& p = pending_.emplace_back();
-      p.comment = t;
-      if (t.kind == Tok::BlockComment) {
-        p.first_break = static_cast<std::uint32_t>(pending_breaks_.size());
-        p.breaks = static_cast<std::uint32_t>(lex_.breaks().size());
-        pending_breaks_.insert(pending_breaks_.end(), lex_.breaks().begin(), lex_.breaks().end());
-      }
-      ++waiting;
-    }
-    t.gap = gap;  // the end of the token before the comments
-    waiting_[ahead_count_++] = waiting;
+  const Lexer::Mark here = lex_.Here();
+  lex_.Quiet(true);
+  for (int i = 0; i < k; ++i) {
+    do {
+      lex_.Next(peeked_);
+    } while (peeked_.IsComment());
   }
-  return ahead_[k - 1];
-}
-
-void Parser::TakeAhead(Sink sink) {
-  tok_ = ahead_[0];
-  for (std::uint32_t i = 0; i < waiting_[0]; ++i) {
-    const Pending& p = pending_[pending_head_++];
-    if (sink.body() == nullptr) continue;
-    AddComment(*sink.body(), p.comment, std::span(pending_breaks_).subspan(p.first_break, p.breaks));
-  }
-  ahead_[0] = ahead_[1];
-  waiting_[0] = waiting_[1];
-  if (--ahead_count_ == 0) {
-    pending_.clear();
-    pending_head_ = 0;
-    pending_breaks_.clear();
-  }
-}
-
-Record& Parser::NewRun(Body& out, const Token& comment) {
-  out.last = static_cast<std::uint32_t>(file_.records_.size());
-  Record& run = file_.records_.emplace_back();
-  run.set_kind(Kind::Comment);
-  run.add_flags(Record::kHasComment);
-  if (comment.kind == Tok::BlockComment) run.add_flags(Record::kBlockStyle);
-  run.at = Offset(comment.text);
-  run.name = run.at;
-  run.a = static_cast<std::uint32_t>(file_.lines_.size());
-  run_line_ = comment.line;
-  run_last_line_ = comment.end_line;
-  return run;
+  lex_.Quiet(false);
+  lex_.Back(here);
+  return peeked_;
 }
 
 void Parser::AddBlockLines(Record& run, const Token& comment, std::span<const char* const> breaks) {

@@ -99,11 +99,10 @@ class Parser {
 
   // Tokens. tok_ is the token at hand; Take passes it and reads the next,
   // filing the comments before that one in `sink`. Peek looks one or two
-  // tokens further, which only a few rules need: the comments before those
-  // wait in ahead_ until Take reaches them, since the rule that takes them
-  // decides where they go.
+  // tokens further, which only a few rules need: it reads them and sets the
+  // tokenizer back, so that Take reads them again, with the comments before
+  // them, when the rule that takes them decides where those go.
   void Take(Sink sink = {}) {
-    if (ahead_count_ > 0) return TakeAhead(sink);
     lex_.Next(tok_);
     if (tok_.IsComment()) [[unlikely]] TakeComments(sink);
   }
@@ -112,21 +111,22 @@ class Parser {
     lex_.Next(tok_);
     if (tok_.IsComment()) TakeComments(sink);
   }
-  // Takes the tokens up to `end` at once: a scan of the text found that they
-  // make up a name written without spaces or comments. None may have been
-  // read ahead.
+  // Takes the tokens up to `end` at once: a scan of the text found what they
+  // are (a name written without spaces, say), with no comment or line feed
+  // among them.
   void TakeTo(const char* end, Sink sink = {}) {
     lex_.MoveTo(end);
     lex_.Next(tok_);
     if (tok_.IsComment()) [[unlikely]] TakeComments(sink);
   }
   // The token at hand is a name followed by a dot and another name, all
-  // without spaces, and nothing has been read ahead.
+  // without spaces.
   bool AtDottedName() const {
-    return ahead_count_ == 0 && tok_.kind == Tok::Ident && tok_.end()[0] == '.' && (ClassOf(tok_.end()[1]) & kIdentStart);
+    return tok_.kind == Tok::Ident && tok_.end()[0] == '.' && (ClassOf(tok_.end()[1]) & kIdentStart);
   }
+  // The k-th significant token after the one at hand (k is 1 or 2); good
+  // until the next Peek or Take.
   const Token& Peek(int k);
-  void TakeAhead(Sink sink);
   // tok_ is a comment, the first after the last token taken: files it and
   // the comments after it in `sink` up to the next significant token, which
   // it reads into tok_.
@@ -165,7 +165,20 @@ class Parser {
     }
     return NewRun(out, comment);
   }
-  Record& NewRun(Body& out, const Token& comment);
+  Record& NewRun(Body& out, const Token& comment) {
+    out.last = static_cast<std::uint32_t>(file_.records_.size());
+    Record& run = file_.records_.emplace_back();
+    unsigned flags = Record::kHasComment;
+    if (comment.kind == Tok::BlockComment) flags |= Record::kBlockStyle;
+    run.at = Offset(comment.text);
+    run.set_kind(Kind::Comment);
+    run.add_flags(flags);
+    run.name = run.at;
+    run.a = static_cast<std::uint32_t>(file_.lines_.size());
+    run_line_ = comment.line;
+    run_last_line_ = comment.end_line;
+    return run;
+  }
   // The lines of a block comment: its text without the marks, "/" and "*",
   // at both ends, split at its line feeds.
   void AddBlockLines(Record& run, const Token& comment, std::span<const char* const> breaks);
@@ -179,6 +192,45 @@ class Parser {
   void Expect(char symbol, std::string_view expected, Sink sink = {}) {
     if (!tok_.Is(symbol)) Fail(tok_, expected);
     Take(sink);
+  }
+  // How much TakeNameAndNumber took.
+  enum class Taken { kNothing, kNumber, kStatement };
+  // Most fields and enum values end "name = N" on one line: the name at
+  // hand, then white space other than line feeds, "=", white space (for an
+  // enum value perhaps "-" and white space), and a plain decimal (see
+  // EndOfPlainDecimal). When they are written so, takes them at once and
+  // gives the number. When `statement_in` is given and the ";" that ends
+  // the statement follows on the line, takes that too, as the statement's
+  // last token with `*statement_in` as the sink, and gives kStatement;
+  // otherwise the ";" or "[" after the number, as nearly always, is made
+  // the token at hand, and it gives kNumber. Takes nothing and gives
+  // kNothing when they are written otherwise.
+  Taken TakeNameAndNumber(bool allow_minus, std::int64_t& number, Body* statement_in = nullptr) {
+    const char* q = tok_.end();
+    while (ClassOf(*q) & kSpace) ++q;
+    if (*q++ != '=') return Taken::kNothing;
+    while (ClassOf(*q) & kSpace) ++q;
+    const bool negative = allow_minus && *q == '-';
+    if (negative) {
+      ++q;
+      while (ClassOf(*q) & kSpace) ++q;
+    }
+    std::uint64_t value = 0;
+    const char* end = IsDigit(*q) ? EndOfPlainDecimal(q, value) : nullptr;
+    if (end == nullptr) return Taken::kNothing;
+    number = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+    q = end;
+    while (ClassOf(*q) & kSpace) ++q;
+    if (*q == ';' && statement_in != nullptr) {
+      TakeTo(q + 1, *statement_in);
+      return Taken::kStatement;
+    }
+    if (*q == ';' || *q == '[') {
+      lex_.SymbolAt(tok_, end, q);
+    } else {
+      TakeTo(end);
+    }
+    return Taken::kNumber;
   }
   // Takes a name and gives its text.
   Text TakeIdent(std::string_view expected, Sink sink = {}) {
@@ -205,15 +257,16 @@ class Parser {
     // stays where it is, just before the declaration, marked as leading it.
     const auto index = static_cast<std::uint32_t>(file_.records_.size());
     unsigned flags = 0;
-    if (out.last != kNone && At(out.last).kind() == Kind::Comment && run_line_ < tok_.line &&
-        run_last_line_ + 1 >= tok_.line) {
+    if (run_last_line_ + 1 >= tok_.line && run_line_ < tok_.line && out.last != kNone &&
+        At(out.last).kind() == Kind::Comment) {
       At(out.last).add_flags(Record::kLeads);
       flags = Record::kHasComment;
     }
-    Record& r = file_.records_.emplace_back();
+    Record r{};
+    r.at = Offset(tok_.text);
     r.set_kind(kind);
     r.add_flags(flags);
-    r.at = Offset(tok_.text);
+    file_.records_.push_back(r);
     out.last = index;
     return index;
   }
@@ -250,7 +303,29 @@ class Parser {
   void ParseRanges(std::uint32_t node, bool names);
   void ParseService(Body& out);
   void ParseRpc(Body& out);
-  bool IsFieldAhead() { return Peek(1).kind == Tok::Ident && Peek(2).Is('='); }
+  // Where the next token starts after `at`, the end of one on the line of
+  // the token read last, with white space alone between them; null when a
+  // line feed, a comment or the end may come first (so that only reading
+  // ahead can tell what follows).
+  const char* NextOnLine(const char* at) const {
+    while (ClassOf(*at) & kSpace) ++at;
+    return *at == '\n' || *at == '/' || *at == '\0' ? nullptr : at;
+  }
+  // Whether the next token is the symbol `c`: told from the text when it
+  // stands on this line, by reading ahead otherwise.
+  bool IsNext(char c) {
+    if (const char* next = NextOnLine(tok_.end())) return *next == c;
+    return Peek(1).Is(c);
+  }
+  // Whether a name and "=" come next: the word at hand is then a field's
+  // type ("message foo = 1;"), not the declaration it names.
+  bool IsFieldAhead() {
+    if (const char* next = NextOnLine(tok_.end())) {
+      if (!(ClassOf(*next) & kIdentStart)) return false;
+      if (const char* after = NextOnLine(EndOfName(next + 1))) return *after == '=';
+    }
+    return Peek(1).kind == Tok::Ident && Peek(2).Is('=');
+  }
   bool IsVisibility() {
     return (tok_.Is(Word::Export) || tok_.Is(Word::Local)) &&
            (Peek(1).Is(Word::Message) || Peek(1).Is(Word::Enum));
@@ -305,22 +380,17 @@ class Parser {
   // The parts of a type name after its first: "." and a name, as often as they come.
   void AddTypeNameParts(Pieces& out, Sink sink);
   Text ParseTypeName(std::string_view expected, Sink sink = {}) {
-    if (tok_.kind == Tok::Ident) {  // most types are one name, or names joined by dots
-      const char* begin = tok_.text;
-      const char* end = tok_.end();
-      if (AtDottedName()) {
-        end = EndOfDottedName(begin);
-        TakeTo(end, sink);
-      } else {
-        Take(sink);
-      }
-      if (!tok_.Is('.')) return InSource(begin, end);
-      return ParseTypeNameParts(begin, end, sink);
-    }
-    Pieces pieces;
-    AddTypeName(pieces, expected, sink);
-    return Finish(pieces);
+    // Most types are one name, or names joined by dots without spaces.
+    if (tok_.kind != Tok::Ident) return ParseLeadingDotTypeName(expected, sink);
+    const char* begin = tok_.text;
+    const char* end = AtDottedName() ? EndOfDottedName(tok_.end()) : tok_.end();
+    TakeTo(end, sink);
+    if (!tok_.Is('.')) return InSource(begin, end);
+    return ParseTypeNameParts(begin, end, sink);
   }
+  // A type name that starts with a dot, or is not a name at all (a syntax
+  // error expecting `expected`).
+  Text ParseLeadingDotTypeName(std::string_view expected, Sink sink);
   // The rest of a type name whose first name [begin, end) was taken.
   Text ParseTypeNameParts(const char* begin, const char* end, Sink sink);
   Text ParseOptionName();
@@ -351,20 +421,8 @@ class Parser {
   File& file_;
   const char* text_;  // the schema text
   Lexer lex_;
-  Token tok_;                 // the token at hand
-  Token ahead_[2];                 // the tokens after it that Peek has read
-  std::uint32_t waiting_[2] = {};  // comments in pending_ before each of them
-  int ahead_count_ = 0;
-  // Comments read by Peek, not yet filed, and the line feeds of those that
-  // are block comments.
-  struct Pending {
-    Token comment;
-    std::uint32_t first_break = 0;
-    std::uint32_t breaks = 0;
-  };
-  std::vector<Pending> pending_;
-  std::size_t pending_head_ = 0;
-  std::vector<const char*> pending_breaks_;
+  Token tok_;     // the token at hand
+  Token peeked_;  // the token Peek read last
   int depth_ = 0;
   std::uint32_t run_line_ = 0;       // first line of the newest comment run
   std::uint32_t run_last_line_ = 0;  // last line of the newest comment run

@@ -15,6 +15,7 @@ void Source::Reserve(std::size_t capacity) {
   // New bytes are left as they are, but for the NUL bytes after the text.
   if (room_.data() != nullptr && capacity <= this->capacity()) return;
   room_.Grow(capacity + kPadding, size_);
+  data_ = room_.data();
   std::memset(room_.data() + size_, 0, kPadding);  // the text stays terminated, even when nothing is read into it
 }
 

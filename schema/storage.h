@@ -1,6 +1,7 @@
-// Room for the large arrays of one job: the schema text, its node list and
-// the output text. Up to a few megabytes the room comes from the heap, whose
-// pages earlier jobs have already touched. Beyond that it is mapped on its
+// Room for the large arrays of one job: the schema text, its node list, its
+// comment lines and the output text. Up to a few megabytes the room comes
+// from the heap, whose pages earlier jobs have already touched, and a few
+// blocks that a job gives back are kept for the next one. Beyond that it is mapped on its
 // own. On Linux that mapping is asked for in huge pages, so that filling it
 // takes one page fault per 2 MB instead of one per 4 KB, and it grows where it
 // lies, moving no bytes; elsewhere a larger mapping takes over the bytes.
@@ -48,11 +49,11 @@ class Array {
   T& operator[](std::size_t i) const { return data()[i]; }
   T& back() const { return data()[size_ - 1]; }
   void reserve(std::size_t n) {
-    if (n > room_.capacity() / sizeof(T)) room_.Grow(n * sizeof(T), size_ * sizeof(T));
+    if (n > capacity_) Grow(n);
   }
   // A new element at the end, its bytes zero.
   T& emplace_back() {
-    if (size_ == room_.capacity() / sizeof(T)) room_.Grow((size_ + 1) * sizeof(T), size_ * sizeof(T));
+    if (size_ == capacity_) Grow(size_ + 1);
     T* at = data() + size_++;
     std::memset(static_cast<void*>(at), 0, sizeof(T));
     return *at;
@@ -60,8 +61,13 @@ class Array {
   void push_back(const T& value) { emplace_back() = value; }
 
  private:
+  void Grow(std::size_t n) {
+    room_.Grow(n * sizeof(T), size_ * sizeof(T));
+    capacity_ = room_.capacity() / sizeof(T);
+  }
   Storage room_;
   std::size_t size_ = 0;
+  std::size_t capacity_ = 0;  // in elements: the room's bytes over sizeof(T), kept at hand
 };
 
 // A growing text in a Storage, for the large texts of a job.
@@ -69,6 +75,7 @@ class Bytes {
  public:
   char* data() const { return room_.data(); }
   std::size_t size() const { return size_; }
+  std::size_t capacity() const { return room_.capacity(); }
   bool empty() const { return size_ == 0; }
   std::string_view view() const { return {data(), size_}; }
   void clear() { size_ = 0; }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -113,6 +113,16 @@ class Source {
 
   Source() = default;
   explicit Source(std::string_view text);
+  Source(Source&& other) noexcept { *this = static_cast<Source&&>(other); }
+  Source& operator=(Source&& other) noexcept {
+    if (this == &other) return *this;
+    room_ = static_cast<Storage&&>(other.room_);
+    data_ = room_.data() != nullptr ? room_.data() : kNothing;
+    size_ = other.size_;
+    other.data_ = kNothing;
+    other.size_ = 0;
+    return *this;
+  }
 
   // Makes room for `capacity` bytes, keeping the first size() of them.
   void Reserve(std::size_t capacity);
@@ -123,7 +133,7 @@ class Source {
   // the text with its NUL bytes.
   void Resize(std::size_t size);
 
-  const char* data() const { return room_.data() != nullptr ? room_.data() : kNothing; }
+  const char* data() const { return data_; }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data(), size_}; }
   operator std::string_view() const { return view(); }
@@ -131,11 +141,13 @@ class Source {
  private:
   static constexpr char kNothing[kPadding] = {};
   Storage room_;
+  const char* data_ = kNothing;  // the room, once there is one
   std::size_t size_ = 0;
 };
 
 class File;
 class Children;
+class FieldList;
 struct ParseResult;
 
 // An element of the tree, as its readers see it: a handle on its record.
@@ -150,6 +162,8 @@ class Node {
   // Field, MapField: the type text; Rpc: "(A) returns (B)" as written;
   // Option: the value as written; Import: the modifier. Empty otherwise.
   std::string_view type() const;
+  // Field, MapField: the type text, as type() gives it.
+  std::string_view field_type() const;
   // EnumValue, Field, MapField, Group: the number; 0 otherwise.
   std::int64_t number() const;
   // A comment run: always; a declaration: it has a leading comment.
@@ -160,6 +174,8 @@ class Node {
   std::span<const std::string_view> comment() const;
   // The elements it holds, in source order.
   Children children() const;
+  // Its ordinary fields (the Field elements among its children), in source order.
+  FieldList fields() const;
 
   // Where its first token is: 1-based line and column (in code points).
   std::uint32_t line() const;
@@ -217,6 +233,40 @@ class Children {
   const Record* end_;
 };
 
+// The ordinary fields among the children of a container, in source order.
+class FieldList {
+ public:
+  class iterator {
+   public:
+    iterator(const File* file, const Record* at, const Record* end) : file_(file), at_(at), end_(end) {
+      Settle();
+    }
+    Node operator*() const { return Node(file_, at_); }
+    iterator& operator++() {
+      ++at_;
+      Settle();
+      return *this;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    // Steps to the next field, over the elements that containers hold.
+    void Settle();
+    const File* file_;
+    const Record* at_;
+    const Record* end_;
+  };
+
+  FieldList(const File* file, const Record* begin, const Record* end) : file_(file), begin_(begin), end_(end) {}
+  iterator begin() const { return iterator(file_, begin_, end_); }
+  iterator end() const { return iterator(file_, end_, end_); }
+
+ private:
+  const File* file_;
+  const Record* begin_;
+  const Record* end_;
+};
+
 class File {
  public:
   File() = default;
@@ -252,18 +302,26 @@ class File {
   };
   Position PositionAt(std::uint32_t offset) const;
 
+  // How many enums, and how many messages and extend blocks, the tree holds
+  // at any depth.
+  std::size_t enum_count() const { return enums_; }
+  std::size_t message_count() const { return messages_; }
+
  private:
   friend class Parser;
   friend class Node;
   friend class Children;
+  friend class FieldList;
   friend ParseResult Parse(Source source);
 
   Source source_;
   Array<Record> records_;                  // every element, in visit order
-  std::vector<std::string_view> lines_;    // comment lines of all runs
+  Array<std::string_view> lines_;          // comment lines of all runs
   std::vector<std::int64_t> numbers_;      // numbers that do not fit 32 bits
   std::vector<std::string_view> rebuilt_;  // views of the rebuilt texts
-  std::deque<std::string> texts_;          // the rebuilt texts
+  std::size_t enums_ = 0;
+  std::size_t messages_ = 0;
+  std::forward_list<std::string> texts_;   // the rebuilt texts: they never move, and none take no room
   // Positions of every token, made by scanning the text again the first time
   // one is asked for: the parse itself does not store them.
   mutable std::vector<Position> positions_;
@@ -288,6 +346,8 @@ inline std::string_view Node::type() const {
       return {};
   }
 }
+
+inline std::string_view Node::field_type() const { return file_->FieldType(*record_); }
 
 inline std::int64_t Node::number() const {
   switch (record_->kind()) {
@@ -314,6 +374,17 @@ inline std::span<const std::string_view> Node::comment() const {
 }
 
 inline const Record* Children::iterator::Begin() const { return file_->records_.data(); }
+
+inline void FieldList::iterator::Settle() {
+  while (at_ != end_ && at_->kind() != Kind::Field) {
+    at_ = IsContainer(at_->kind()) ? file_->records_.data() + at_->a : at_ + 1;
+  }
+}
+
+inline FieldList Node::fields() const {
+  if (!IsContainer(record_->kind())) return {file_, record_ + 1, record_ + 1};
+  return {file_, record_ + 1, file_->records_.data() + record_->a};
+}
 
 inline Children Node::children() const {
   if (!IsContainer(record_->kind())) return {file_, record_ + 1, record_ + 1};

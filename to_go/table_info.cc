@@ -15,14 +15,6 @@ void to_go::EnumGoTableInfo::Init(const schema::Node& e) {
 }
 
 template <>
-to_go::GoType to_go::ClassGoTableInfo::GetOTypeByPbType(std::string_view pbType) {
-  if (pbType == "bool" || pbType == "int32" || pbType == "int64" || pbType == "string") {
-    return {pbType, false};
-  }
-  return {pbType, true};
-}
-
-template <>
 void to_go::ClassGoTableInfo::DoData(const schema::Node& msg) {
   const pipeline::Fields fields(msg);
   pipeline::TraceFields(fields);

@@ -26,5 +26,11 @@ template <>
 void to_go::EnumGoTableInfo::Init(const schema::Node& p);
 template <>
 void to_go::ClassGoTableInfo::DoData(const schema::Node& m);
+// The type map, written here so that it is inlined where it is used.
 template <>
-to_go::GoType to_go::ClassGoTableInfo::GetOTypeByPbType(std::string_view pbType);
+inline to_go::GoType to_go::ClassGoTableInfo::GetOTypeByPbType(std::string_view pbType) {
+  if (pbType == "bool" || pbType == "int32" || pbType == "int64" || pbType == "string") {
+    return {pbType, false};
+  }
+  return {pbType, true};
+}

@@ -37,28 +37,10 @@ void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
     for (const schema::Node& v : e.children()) {
       if (v.kind() == schema::Kind::EnumValue) WLine<" %s(%d),">(w, v.name(), v.number());
     }
-    WLine<"\t;">(w);
-    WLine<"">(w);
-    WLine<"private final int code;">(w);
-    WLine<"// 构造器">(w);
+    WLines<"\t;", "", "private final int code;", "// 构造器">(w);
     WLine<"%s(int code) {">(w, e.name());
-    WLine<"\tthis.code = code;">(w);
-    WLine<"}">(w);
-    WLine<"// 获取枚举值的代码">(w);
-    WLine<"public int GetCode() {">(w);
-    WLine<"\treturn code;">(w);
-    WLine<"}">(w);
-    WLine<" }">(w);
+    WLines<"\tthis.code = code;", "}", "// 获取枚举值的代码", "public int GetCode() {", "\treturn code;", "}", " }">(w);
   });
-}
-
-template <>
-std::string_view to_java::ClassJavaTableInfo::GetOTypeByPbType(std::string_view pbType) {
-  if (pbType == "int32") return "int";
-  if (pbType == "int64") return "long";
-  if (pbType == "string") return "String";
-  if (pbType == "bool") return "Boolean";
-  return pbType;
 }
 
 template <>

@@ -20,5 +20,12 @@ template <>
 void to_java::EnumJavaTableInfo::Init(const schema::Node& p);
 template <>
 void to_java::ClassJavaTableInfo::DoData(const schema::Node& m);
+// The type map, written here so that it is inlined where it is used.
 template <>
-std::string_view to_java::ClassJavaTableInfo::GetOTypeByPbType(std::string_view pbType);
+inline std::string_view to_java::ClassJavaTableInfo::GetOTypeByPbType(std::string_view pbType) {
+  if (pbType == "int32") return "int";
+  if (pbType == "int64") return "long";
+  if (pbType == "string") return "String";
+  if (pbType == "bool") return "Boolean";
+  return pbType;
+}

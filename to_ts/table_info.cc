@@ -20,14 +20,6 @@ void to_ts::EnumTsTableInfo::Init(const schema::Node& e) {
 }
 
 template <>
-std::string_view to_ts::ClassTsTableInfo::GetOTypeByPbType(std::string_view pbType) {
-  if (pbType == "int32" || pbType == "int64") return "number";
-  if (pbType == "string") return "string";
-  if (pbType == "bool") return "boolean";
-  return pbType;
-}
-
-template <>
 void to_ts::ClassTsTableInfo::DoData(const schema::Node& msg) {
   const pipeline::Fields fields(msg);
   pipeline::TraceFields(fields);

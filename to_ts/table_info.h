@@ -20,5 +20,11 @@ template <>
 void to_ts::EnumTsTableInfo::Init(const schema::Node& p);
 template <>
 void to_ts::ClassTsTableInfo::DoData(const schema::Node& m);
+// The type map, written here so that it is inlined where it is used.
 template <>
-std::string_view to_ts::ClassTsTableInfo::GetOTypeByPbType(std::string_view pbType);
+inline std::string_view to_ts::ClassTsTableInfo::GetOTypeByPbType(std::string_view pbType) {
+  if (pbType == "int32" || pbType == "int64") return "number";
+  if (pbType == "string") return "string";
+  if (pbType == "bool") return "boolean";
+  return pbType;
+}

@@ -44,6 +44,14 @@ TEST(Format, PlaceholdersTakeValuesInOrder) {
   for (const Row& r : rows) EXPECT_EQ(r.got, r.want);
 }
 
+TEST(Format, TextsOfEverySizeAreCopiedWhole) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF";
+  for (std::size_t n = 0; n <= letters.size(); ++n) {
+    const std::string value = letters.substr(0, n);
+    EXPECT_EQ(Fill<"<%s>">(value), "<" + value + ">") << n;
+  }
+}
+
 TEST(Format, BlockAndFrameLines) {
   std::string out;
   Write(out, [](Writer& w) {
@@ -52,19 +60,35 @@ TEST(Format, BlockAndFrameLines) {
     FrameLine<"package %s;">(w, "");
   });
   EXPECT_EQ(out, " \t;\n \npackage ;\n");
+  std::string one_by_one;
+  std::string at_once;
+  Write(one_by_one, [](Writer& w) {
+    BlockLine<"\t;">(w);
+    BlockLine<"">(w);
+    BlockLine<"// 构造器 100%">(w);
+  });
+  Write(at_once, [](Writer& w) { BlockLines<"\t;", "", "// 构造器 100%">(w); });
+  EXPECT_EQ(at_once, one_by_one);
 }
 
-TEST(Format, LinesOfBothPassesAreAppendedWhole) {
-  // The room is made for the most each line can take; the text ends where
-  // the last line ends, after what was there, in either kind of text.
+TEST(Format, LinesAreAppendedWhole) {
+  // Each line makes room for the most it can take; the text ends where the
+  // last line ends, after what was there, in either kind of text, also when
+  // the lines outgrow the first room.
   const std::vector<std::string_view> lines = {"a", "bc"};
   const auto lines_of = [&](Writer& w) {
     for (std::int64_t n : {std::int64_t{0}, std::int64_t{-12}, std::numeric_limits<std::int64_t>::min()}) {
       BlockLine<" %s(%d),">(w, "V", n);
     }
     BlockLine<"//%s">(w, TextList(lines));
+    for (int i = 0; i < 40; ++i) BlockLine<"%d">(w, i % 10);
   };
-  const std::string want = "before\n  V(0),\n  V(-12),\n  V(-9223372036854775808),\n //[a bc]\n";
+  std::string want = "before\n  V(0),\n  V(-12),\n  V(-9223372036854775808),\n //[a bc]\n";
+  for (int i = 0; i < 40; ++i) {
+    want += ' ';
+    want += static_cast<char>('0' + i % 10);
+    want += '\n';
+  }
   std::string text = "before\n";
   Write(text, lines_of);
   EXPECT_EQ(text, want);

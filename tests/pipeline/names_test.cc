@@ -47,6 +47,15 @@ TEST(Names, JoinedPathIsCleaned) {
       {"../up", "x.proto", "../up/x.proto"},
       {"/abs/./dir", "x.proto", "/abs/dir/x.proto"},
       {"/..", "x.proto", "/x.proto"},
+      // Folders that are clean as written, or once a leading "./" is gone,
+      // and those that are not.
+      {"Protol", "x.proto", "Protol/x.proto"},
+      {"./a/b", "x.proto", "a/b/x.proto"},
+      {"./", "x.proto", "x.proto"},
+      {"", "x.proto", "/x.proto"},
+      {"././a", "x.proto", "a/x.proto"},
+      {"./a/", "x.proto", "a/x.proto"},
+      {"./Protol", "..", "."},
   };
   for (const Row& r : rows) EXPECT_EQ(JoinPath(r.dir, r.name), r.path);
 }

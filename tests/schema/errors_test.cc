@@ -40,6 +40,10 @@ const Case kSyntax[] = {
      "error: <input>:1:19: found \"=\" but expected [field name]"},
     {"MissingSemicolon", "message A { int32 a = 1 }",
      "error: <input>:1:25: found \"}\" but expected [\";\" after the field]"},
+    {"MissingSemicolonBeforeLineFeed", "message A {\n  int32 a = 1\n}\n",
+     "error: <input>:3:1: found \"}\" but expected [\";\" after the field]"},
+    {"EnumValueNumberGlued", "enum E {\n  A = 1x;\n}",
+     "error: <input>:2:7: malformed number \"1x\"\n"},
     {"BadBodyElement", "message A { = }", "error: <input>:1:13: found \"=\" " MSG},
     {"MessageWithoutName", "message {}",
      "error: <input>:1:9: found \"{\" but expected [message name]"},
@@ -93,6 +97,12 @@ const Case kLexical[] = {
      "<input>:3:14: malformed number \"09\"\n<input>:4:1: unterminated comment\n"},
     {"LexicalWinsOverEarlierSyntaxError", "oops\n\n\"abc",
      "error: <input>:3:1: unterminated string\n"},
+    // A token read ahead, past a line feed or a comment, to tell what the
+    // word before it starts: its problem is reported once, in its place.
+    {"ProblemsAheadOfAWordReportedOnce",
+     "message M {\n  message\n  \xff x = 1;\n}\nenum E { option /* c */ 0x = 1; reserved\n 08; }",
+     "error: <input>:3:3: invalid UTF-8\n<input>:5:25: malformed number \"0x\"\n"
+     "<input>:6:2: malformed number \"08\"\n"},
     {"ColumnsAfterBadBytesStayInStep", "// \xff\xfe \xc3\xa9 \x80\n",
      "error: <input>:1:4: invalid UTF-8\n<input>:1:5: invalid UTF-8\n<input>:1:9: invalid UTF-8\n"},
 };

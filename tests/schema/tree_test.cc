@@ -48,12 +48,24 @@ const Case kMessages[] = {
      "Package a.b.c\nMessage M\n  Field a.b.c x = 1\n  Field .a.b y = 2\n  Field a.b.c z = 3\n"
      "  Field a.b.d w = 4\nExtend a.b.C\n  Field int32 e = 6\nService S\n"
      "  Rpc R (a.b.C) returns (stream .d.E)\nEnum E\n  EnumValue A.b.c = 1\n"},
+    {"FieldNumbersWrittenAnyWay",
+     "message M {\n  int32 a=1;\n  int32 b =\n 2;\n  int32 c = /* n */ 3;\n  int32 d\t=\t4 ;\n"
+     "  int32 e = 0x5;\n  int32 f = 6[deprecated = true];\n  int32 g = 7 // seven\n  ;\n}",
+     "Message M\n  Field int32 a = 1\n  Field int32 b = 2\n  Field int32 c = 3\n  Field int32 d = 4\n"
+     "  Field int32 e = 5\n  Field int32 f = 6\n  Field int32 g = 7\n"},
     {"FieldNamesThatAreKeywords",
      "message M { int32 message = 1; string option = 2; bool map = 3; E enum = 4;\n"
      "  int64 reserved = 5; int32 syntax = 6; group group = 7; message extend = 8; }",
      "Message M\n  Field int32 message = 1\n  Field string option = 2\n  Field bool map = 3\n"
      "  Field E enum = 4\n  Field int64 reserved = 5\n  Field int32 syntax = 6\n"
      "  Field group group = 7\n  Field message extend = 8\n"},
+    {"WordsThatStartElementsTellFieldsAcrossLinesAndComments",
+     "message M {\n  message /* c */ x = 1;\n  message\n    y = 2;\n  message N {}\n  oneof o = 3;\n"
+     "  map\n  <int32, int32> n = 4;\n  map m = 5;\n"
+     "  enum E { option = 1; option\n    = 2; reserved /* r */ = 3; option (a) = 1; }\n}",
+     "Message M\n  Field message x = 1\n  Field message y = 2\n  Message N\n  Field oneof o = 3\n"
+     "  MapField map<int32,int32> n = 4\n  Field map m = 5\n  Enum E\n    EnumValue option = 1\n"
+     "    EnumValue option = 2\n    EnumValue reserved = 3\n    Option (a) = 1\n"},
     {"MapFieldsAreNotOrdinaryFields",
      "message M { map < string , .a . B > m = 1 [deprecated = true]; map<int32,int32> n = 0x10; "
      "map x = 3; }",
@@ -99,6 +111,9 @@ const Case kEnums[] = {
      "    Option deprecated = true\n    Option (x.y).z = \"w\"\n  Reserved 2, 5 to 9, -3 to -1\n"
      "  Reserved \"C\"\n  EnumValue option = 3\n  EnumValue reserved = 4\n"},
     {"DottedValueNameKeepsItsDots", "enum E { a . b = 1; }", "Enum E\n  EnumValue a.b = 1\n"},
+    {"ValueNumbersWrittenAnyWay", "enum E { A=-1; B = - 2; C =\n3; D = 4[deprecated=true]; E = 5 ; }",
+     "Enum E\n  EnumValue A = -1\n  EnumValue B = -2\n  EnumValue C = 3\n  EnumValue D = 4\n"
+     "    Option deprecated = true\n  EnumValue E = 5\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Enums, Tree, testing::ValuesIn(kEnums), NameOf<Case>);
 
@@ -238,6 +253,23 @@ TEST(Tree, PositionsCountCodePoints) {
       DumpOf("/* \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80 */ message A {\n\tint32 b = 1; }", true),
       "1:1 Comment 1-1 block [\" \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80 \"]\n"
       "1:11 Message A\n2:2   Field int32 b = 1\n");
+}
+
+TEST(Tree, CountsEnumsAndMessagesAtAnyDepth) {
+  schema::ParseResult r = schema::Parse(
+      "enum A { X = 0; }\nmessage M { enum B { Y = 0; } message N { group G = 1 { message O {} } } }\n"
+      "extend M { int32 e = 2; }\nservice S { rpc R (M) returns (M); }\nmessage message { message m = 1; }");
+  ASSERT_TRUE(r.ok()) << r.error;
+  std::size_t enums = 0;
+  std::size_t messages = 0;
+  for (const schema::Record& rec : r.file->records()) {
+    enums += rec.kind() == schema::Kind::Enum;
+    messages += rec.kind() == schema::Kind::Message || rec.kind() == schema::Kind::Extend;
+  }
+  EXPECT_EQ(r.file->enum_count(), enums);
+  EXPECT_EQ(r.file->message_count(), messages);
+  EXPECT_EQ(enums, 2u);
+  EXPECT_EQ(messages, 5u);
 }
 
 TEST(Tree, NamesAreViewsIntoTheSourceUnlessRebuilt) {
