@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Times tarnel, fenrik and quorvi against protoc and against a plain copy of
-# the input, and prints the medians, the ratios and the peak memory.
+# Times tarnel, fenrik and quorvi against a plain copy of the input (and, with
+# PROTOC=1, an installed protoc), and prints the medians, the ratios and the peak memory.
 #
 #   bench/compare.sh [RUNS] [DENSE_RUNS] [WORKLOAD...]
 #       RUNS timed runs per command (default 10, after 2 warm-ups); the dense
@@ -9,6 +9,8 @@
 #   BASELINE=DIR bench/compare.sh ...
 #       Also times the programs in DIR, a build of an earlier version, in the
 #       same run (rows tarnel-base, fenrik-base, quorvi-base).
+#   PROTOC=1 bench/compare.sh ...
+#       Also times an installed protoc (never installed by this script).
 #
 # Workloads, each a ./Protol under bench/work/ (made once by bench/workloads.sh,
 # then reused):
@@ -21,8 +23,8 @@
 #              comment line, 20 int32 fields, then a two-value enum
 # Commands per workload, each started without a shell from the workload's
 # folder: each program writing into a fresh output folder;
-# `protoc -IProtol -o /dev/null Protol/*.proto` in one process (all but
-# corpus; left out where protoc is not installed); the floor, a copy of the
+# with PROTOC=1, `protoc -IProtol -o /dev/null Protol/*.proto` in one process
+# (all but corpus; left out where protoc is not installed); the floor, a copy of the
 # same files into a fresh place: `cp -r Protol copy` for a folder of many,
 # `cp Protol/dense.proto copy.proto` for the single dense file.
 # Peak memory is the maximum resident set of one run (/usr/bin/time -f %M),
@@ -38,7 +40,6 @@ workloads=("$@")
 
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v protoc >/dev/null || need+=(protobuf-compiler)
 [ -x /usr/bin/time ] || need+=(time)
 command -v python3 >/dev/null || need+=(python3)
 command -v cmake >/dev/null || need+=(cmake)
@@ -53,7 +54,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 command -v hyperfine >/dev/null || { echo "compare.sh needs hyperfine" >&2; exit 1; }
 have_protoc=false
-command -v protoc >/dev/null && have_protoc=true
+[ "${PROTOC:-0}" = 1 ] && command -v protoc >/dev/null && have_protoc=true
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target tarnel fenrik quorvi
