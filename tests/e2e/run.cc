@@ -1,8 +1,11 @@
 #include "run.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,14 +89,23 @@ Started Start(const fs::path& cwd, const std::string& binary, const std::string&
     int out = ::open(s.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = ::open(s.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+    // A child that cannot start says why on the test's own standard error.
+    const auto fail = [](const char* step) {
+      const int e = errno;
+      dprintf(2, "child could not start: %s: %s\n", step, strerror(e));
+      _exit(127);
+    };
+    if (out < 0) fail("open stdout file");
+    if (err < 0) fail("open stderr file");
+    if (in < 0) fail("open /dev/null");
+    if (chdir(cwd.c_str()) != 0) fail("chdir");
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
     umask(022);
     if (in_child) in_child();
     execvp(argv[0], argv.data());
-    _exit(127);
+    fail(argv[0]);  // on the run's own standard error now
   }
   return s;
 }
