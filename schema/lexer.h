@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,7 +67,8 @@ bool SameWord(const char* s, const char (&word)[N]) {
   return std::memcmp(s, word, N - 1) == 0;
 }
 
-// Which of the grammar's words the name [s, s + n) is.
+// Which of the grammar's words the name [s, s + n) is (a word added here is
+// added to kWords too).
 inline Word WordOf(const char* s, std::uint32_t n) {
   switch (n) {
     case 2:
@@ -130,13 +132,17 @@ inline Word WordOf(const char* s, std::uint32_t n) {
   }
 }
 
+// The texts of the grammar's words, one for each Word after None, as WordOf
+// tells them.
+inline constexpr std::string_view kWords[] = {
+    "syntax",   "edition",  "package",  "import", "public", "weak",     "option",     "message", "enum",
+    "service",  "rpc",      "returns",  "stream", "extend", "export",   "local",      "optional", "required",
+    "repeated", "group",    "map",      "oneof",  "reserved", "extensions", "to",      "max"};
+static_assert(std::size(kWords) == static_cast<std::size_t>(Word::Max) - static_cast<std::size_t>(Word::None));
+
 // For each size of name, the first letters that the grammar's words of that
-// size start with, a bit per letter (see WordOf).
+// size start with, a bit per letter.
 constexpr std::array<std::uint32_t, 11> MakeWordStarts() {
-  constexpr std::string_view kWords[] = {
-      "syntax",   "edition",  "package",  "import", "public", "weak",     "option",     "message", "enum",
-      "service",  "rpc",      "returns",  "stream", "extend", "export",   "local",      "optional", "required",
-      "repeated", "group",    "map",      "oneof",  "reserved", "extensions", "to",      "max"};
   std::array<std::uint32_t, 11> starts{};
   for (std::string_view w : kWords) starts[w.size()] |= 1u << (w[0] - 'a');
   return starts;

@@ -147,7 +147,17 @@ class Source {
 
 class File;
 class Children;
-class FieldList;
+template <bool (*Wanted)(const Record&), bool kLeaves>
+class Elements;
+
+// A comment that leads the next element belongs to it, and is no element
+// of its own.
+inline bool IsElement(const Record& r) { return !(r.flags() & Record::kLeads); }
+inline bool IsOrdinaryField(const Record& r) { return r.kind() == Kind::Field; }
+
+// The ordinary fields among the children of a container, in source order.
+using FieldList = Elements<IsOrdinaryField, true>;
+
 struct ParseResult;
 
 // An element of the tree, as its readers see it: a handle on its record.
@@ -190,8 +200,12 @@ class Node {
   const Record* record_ = nullptr;
 };
 
-// The elements of one container (or the top-level ones), in source order.
-class Children {
+// Those of the elements of one container (or the top-level ones) that
+// `Wanted` takes, in source order; a container among them is stepped over
+// with all it holds. `kLeaves`: no element it takes holds others, so the
+// step from one is to the next record.
+template <bool (*Wanted)(const Record&), bool kLeaves>
+class Elements {
  public:
   class iterator {
    public:
@@ -200,32 +214,30 @@ class Children {
     }
     Node operator*() const { return Node(file_, at_); }
     iterator& operator++() {
-      at_ = IsContainer(at_->kind()) ? Begin() + at_->a : at_ + 1;
+      if constexpr (kLeaves) {
+        ++at_;
+      } else {
+        Step();
+      }
       Settle();
       return *this;
     }
     bool operator==(const iterator& other) const { return at_ == other.at_; }
 
    private:
-    const Record* Begin() const;
-    // Steps over a comment that leads the next element: it belongs to it.
+    // To the element after at_, past those it holds.
+    void Step();
     void Settle() {
-      while (at_ != end_ && (at_->flags() & Record::kLeads)) ++at_;
+      while (at_ != end_ && !Wanted(*at_)) Step();
     }
     const File* file_;
     const Record* at_;
     const Record* end_;
   };
 
-  Children(const File* file, const Record* begin, const Record* end)
-      : file_(file), begin_(begin), end_(end) {}
+  Elements(const File* file, const Record* begin, const Record* end) : file_(file), begin_(begin), end_(end) {}
   iterator begin() const { return iterator(file_, begin_, end_); }
   iterator end() const { return iterator(file_, end_, end_); }
-  bool empty() const { return begin() == end(); }
-  std::size_t size() const;
-  // The last element; the range must not be empty.
-  Node back() const;
-  Node operator[](std::size_t i) const;
 
  private:
   const File* file_;
@@ -233,38 +245,15 @@ class Children {
   const Record* end_;
 };
 
-// The ordinary fields among the children of a container, in source order.
-class FieldList {
+// The elements of one container (or the top-level ones), in source order.
+class Children : public Elements<IsElement, false> {
  public:
-  class iterator {
-   public:
-    iterator(const File* file, const Record* at, const Record* end) : file_(file), at_(at), end_(end) {
-      Settle();
-    }
-    Node operator*() const { return Node(file_, at_); }
-    iterator& operator++() {
-      ++at_;
-      Settle();
-      return *this;
-    }
-    bool operator==(const iterator& other) const { return at_ == other.at_; }
-
-   private:
-    // Steps to the next field, over the elements that containers hold.
-    void Settle();
-    const File* file_;
-    const Record* at_;
-    const Record* end_;
-  };
-
-  FieldList(const File* file, const Record* begin, const Record* end) : file_(file), begin_(begin), end_(end) {}
-  iterator begin() const { return iterator(file_, begin_, end_); }
-  iterator end() const { return iterator(file_, end_, end_); }
-
- private:
-  const File* file_;
-  const Record* begin_;
-  const Record* end_;
+  using Elements::Elements;
+  bool empty() const { return begin() == end(); }
+  std::size_t size() const;
+  // The last element; the range must not be empty.
+  Node back() const;
+  Node operator[](std::size_t i) const;
 };
 
 class File {
@@ -310,8 +299,8 @@ class File {
  private:
   friend class Parser;
   friend class Node;
-  friend class Children;
-  friend class FieldList;
+  template <bool (*Wanted)(const Record&), bool kLeaves>
+  friend class Elements;
   friend ParseResult Parse(Source source);
 
   Source source_;
@@ -321,7 +310,7 @@ class File {
   std::vector<std::string_view> rebuilt_;  // views of the rebuilt texts
   std::size_t enums_ = 0;
   std::size_t messages_ = 0;
-  std::forward_list<std::string> texts_;   // the rebuilt texts: they never move, and none take no room
+  std::forward_list<std::string> texts_;   // the rebuilt texts: they never move, and no room is taken while there are none
   // Positions of every token, made by scanning the text again the first time
   // one is asked for: the parse itself does not store them.
   mutable std::vector<Position> positions_;
@@ -373,12 +362,9 @@ inline std::span<const std::string_view> Node::comment() const {
   return {file_->lines_.data() + run->a, run->b};
 }
 
-inline const Record* Children::iterator::Begin() const { return file_->records_.data(); }
-
-inline void FieldList::iterator::Settle() {
-  while (at_ != end_ && at_->kind() != Kind::Field) {
-    at_ = IsContainer(at_->kind()) ? file_->records_.data() + at_->a : at_ + 1;
-  }
+template <bool (*Wanted)(const Record&), bool kLeaves>
+inline void Elements<Wanted, kLeaves>::iterator::Step() {
+  at_ = IsContainer(at_->kind()) ? file_->records_.data() + at_->a : at_ + 1;
 }
 
 inline FieldList Node::fields() const {

@@ -1,12 +1,15 @@
 // The scans for the end of a name, a dotted name and an indentation agree
-// with the character classes, wherever they end within a step of the scan.
+// with the character classes, wherever they end within a step of the scan;
+// the grammar's words are told from plain names.
 #include "schema/chars.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "schema/lexer.h"
 #include "schema/tree.h"
 
 namespace {
@@ -68,6 +71,23 @@ TEST(Chars, IndentationEndsAtTheFirstByteThatIsNoSpace) {
       ASSERT_EQ(schema::EndOfIndentation(source.data()) - source.data(), static_cast<std::ptrdiff_t>(want))
           << spaces << " spaces before " << tail;
     }
+  }
+}
+
+// The quick test of a name against the grammar's words (its size and first
+// letter) never takes a word for a plain name, and each word is its own.
+TEST(Chars, EveryGrammarWordIsTold) {
+  std::set<schema::Word> seen;
+  for (std::string_view w : schema::kWords) {
+    const schema::Word word = schema::WordOf(w.data(), static_cast<std::uint32_t>(w.size()));
+    EXPECT_NE(word, schema::Word::None) << w;
+    EXPECT_TRUE(seen.insert(word).second) << w;
+    schema::Token t;
+    t.kind = schema::Tok::Ident;
+    t.text = w.data();
+    t.size = static_cast<std::uint32_t>(w.size());
+    t.word_ = schema::Word::Unread;
+    EXPECT_FALSE(t.IsPlainName()) << w;
   }
 }
 
