@@ -86,6 +86,11 @@ std::string DirOf(const std::string& path) {
 // the same folder; good until the next call.
 const std::string& FolderOf(const std::string& path) {
   static std::string folder;
+  // The kept folder is the path's when the path starts with it and has no
+  // slash after it: a forward search, which takes many bytes at a step,
+  // where one from the back takes a byte at a time.
+  const std::string_view view = path;
+  if (view.starts_with(folder) && view.find('/', folder.size()) == std::string_view::npos) return folder;
   const std::size_t slash = path.rfind('/');
   const std::size_t size = slash == std::string::npos ? 0 : slash + 1;
   if (folder.size() != size || path.compare(0, size, folder) != 0) folder.assign(path, 0, size);
