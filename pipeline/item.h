@@ -48,7 +48,7 @@ struct Item {
     fileName = name;
     output = out;
     Name = BaseName(name);
-    file_content = {};
+    Reuse();
     definition = LoadSchema(*host, path);
     if (!definition) return false;
     try {
@@ -120,6 +120,28 @@ struct Item {
     Write(path, [&](Writer& w) { w.Line<Lang::kPathTemplate>(output, Name); });
     return path;
   }
+  // Readies the record for the next schema: what the last one left goes, and
+  // the room of its lists and texts stays for the next one, which then takes
+  // none from the allocator, unless it is large.
+  void Reuse() {
+    file_content = {};
+    packageName.clear();
+    definition.reset();
+    Empty(EnumMap);
+    Empty(ClassMap);
+    Empty(enum_text_);
+    Empty(class_text_);
+  }
+  static constexpr std::size_t kKeptRoom = std::size_t{1} << 14;
+  template <class T>
+  static void Empty(std::vector<T>& list) {
+    if (list.capacity() * sizeof(T) > kKeptRoom) list = {};
+    list.clear();
+  }
+  static void Empty(schema::Bytes& text) {
+    if (text.capacity() > kKeptRoom) text = {};
+    text.clear();
+  }
   void Drop() {
     file_content = {};
     EnumMap = {};
@@ -141,8 +163,9 @@ struct Item {
 template <class Lang>
 struct Main {
   bool Start(const std::string& dirPath) {
-    return RunAll(dirPath, Lang::kLabel, [](const std::string& fileName, const std::string& filePath) {
-      Item<Lang> item = Lang::NewItem();
+    // One record serves every schema in turn (see Item::Reuse).
+    Item<Lang> item = Lang::NewItem();
+    return RunAll(dirPath, Lang::kLabel, [&item](const std::string& fileName, const std::string& filePath) {
       return item.OpenProtoFile(fileName, filePath, Lang::kOutput);
     });
   }
