@@ -402,17 +402,22 @@ bool IsPlainPath(std::string_view path) {
 }  // namespace
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
+  std::string path;
+  JoinPath(dir, name, path);
+  return path;
+}
+
+void JoinPath(std::string_view dir, std::string_view name, std::string& path) {
   // The usual case, an entry name in a folder written as "./Protol", is clean
   // once the "./" is gone: joined as it stands.
   std::string_view plain = dir;
   if (plain.starts_with("./")) plain.remove_prefix(2);
   const bool clean = IsPlainPath(plain) && IsPlainPath(name) && name.find('/') == std::string_view::npos;
   const std::string_view from = clean ? plain : dir;
-  std::string joined;
-  joined.reserve(from.size() + 1 + name.size());
-  joined.append(from).append("/").append(name);
-  if (!clean) return CleanPath(joined);
-  return joined;
+  path.clear();
+  path.reserve(from.size() + 1 + name.size());
+  path.append(from).append("/").append(name);
+  if (!clean) path = CleanPath(path);
 }
 
 std::string CleanPath(std::string_view path) {

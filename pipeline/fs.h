@@ -66,8 +66,10 @@ std::string WriteFileReplacing(const std::string& path, std::span<const std::str
                                int* failed_errno = nullptr);
 
 // Joins a directory and an entry name and cleans the result lexically:
-// "./Protol" + "shop.proto" gives "Protol/shop.proto".
+// "./Protol" + "shop.proto" gives "Protol/shop.proto". The second form writes
+// it into `path`, whose room is used again.
 std::string JoinPath(std::string_view dir, std::string_view name);
+void JoinPath(std::string_view dir, std::string_view name, std::string& path);
 std::string CleanPath(std::string_view path);
 
 }  // namespace pipeline

@@ -47,7 +47,7 @@ struct Item {
   bool OpenProtoFile(std::string_view name, const std::string& path, std::string_view out) {
     fileName = name;
     output = out;
-    Name = BaseName(name);
+    Name.assign(BaseName(name));
     Reuse();
     definition = LoadSchema(*host, path);
     if (!definition) return false;
@@ -115,10 +115,11 @@ struct Item {
   bool SaveFile() { return SaveOutput(*host, output, OutputPath(), file_content); }
 
  private:
-  std::string OutputPath() const {
-    std::string path;
-    Write(path, [&](Writer& w) { w.Line<Lang::kPathTemplate>(output, Name); });
-    return path;
+  // Good until the next call.
+  const std::string& OutputPath() {
+    path_.clear();
+    Write(path_, [&](Writer& w) { w.Line<Lang::kPathTemplate>(output, Name); });
+    return path_;
   }
   // Readies the record for the next schema: what the last one left goes, and
   // the room of its lists and texts stays for the next one, which then takes
@@ -157,6 +158,7 @@ struct Item {
   schema::Bytes head_;
   schema::Bytes tail_;
   std::string_view pieces_[4];
+  std::string path_;  // the output path, in the same room for every schema
 };
 
 // The driver: one run over the input directory.

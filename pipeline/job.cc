@@ -101,9 +101,11 @@ bool RunAll(const std::string& dirPath, std::string_view label,
   out.Format<kBanner>();
   out.Line({});
   bool ok = true;
+  std::string path;  // each schema's, in the same room
   for (const std::string& name : listing.names) {
     if (!HasProtoExtension(name)) continue;
-    if (!job(name, JoinPath(dirPath, name))) ok = false;
+    JoinPath(dirPath, name, path);
+    if (!job(name, path)) ok = false;
     out.Flush();  // a job's lines are out before the next one starts
   }
   out.Line({});

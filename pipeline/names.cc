@@ -13,9 +13,9 @@ bool HasProtoExtension(std::string_view name) {
   return false;
 }
 
-std::string BaseName(std::string_view name) {
+std::string_view BaseName(std::string_view name) {
   if (name.ends_with(kProto)) name.remove_suffix(kProto.size());
-  return std::string(name);
+  return name;
 }
 
 }  // namespace pipeline

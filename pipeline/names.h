@@ -11,7 +11,8 @@ namespace pipeline {
 bool HasProtoExtension(std::string_view name);
 
 // The entry name without its final ".proto": a.protobuf.proto gives
-// a.protobuf, x.proto.proto gives x.proto, ".proto" gives "".
-std::string BaseName(std::string_view name);
+// a.protobuf, x.proto.proto gives x.proto, ".proto" gives "". A part of
+// `name`.
+std::string_view BaseName(std::string_view name);
 
 }  // namespace pipeline
