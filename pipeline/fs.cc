@@ -284,21 +284,30 @@ Listing ListDir(const std::string& path) {
     ::close(fd);
     return out;
   }
+  std::vector<std::size_t> ends;  // where each name ends in the text, as it grows
   for (;;) {
     errno = 0;
     dirent* ent = ::readdir(dir);
     if (ent == nullptr) {
       if (errno != 0) {
         out.list_error = SysError("readdir", path, errno);
-        out.names.clear();
+        ends.clear();
+        out.text.clear();
       }
       break;
     }
     std::string_view name = ent->d_name;
     if (name == "." || name == "..") continue;
-    out.names.emplace_back(name);
+    out.text.insert(out.text.end(), name.begin(), name.end());
+    ends.push_back(out.text.size());
   }
   ::closedir(dir);
+  out.names.reserve(ends.size());
+  std::size_t begin = 0;
+  for (std::size_t end : ends) {
+    out.names.emplace_back(out.text.data() + begin, end - begin);
+    begin = end;
+  }
   return out;
 }
 

@@ -22,7 +22,10 @@ std::string MakeDirs(const std::string& path);
 // the system returns them. The directory is opened as a file first, so a
 // regular file at `path` opens and then fails to list.
 struct Listing {
-  std::vector<std::string> names;
+  // Views of `text`, which holds the names one after the other: one block
+  // of room for all of them, not a string each. Good while the listing is.
+  std::vector<std::string_view> names;
+  std::vector<char> text;
   std::string open_error;  // set when the path could not be opened
   std::string list_error;  // set when it opened but could not be listed
 };

@@ -167,7 +167,7 @@ struct Main {
   bool Start(const std::string& dirPath) {
     // One record serves every schema in turn (see Item::Reuse).
     Item<Lang> item = Lang::NewItem();
-    return RunAll(dirPath, Lang::kLabel, [&item](const std::string& fileName, const std::string& filePath) {
+    return RunAll(dirPath, Lang::kLabel, [&item](std::string_view fileName, const std::string& filePath) {
       return item.OpenProtoFile(fileName, filePath, Lang::kOutput);
     });
   }

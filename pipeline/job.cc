@@ -80,7 +80,7 @@ bool SaveOutput(Host& host, const std::string& output, const std::string& path,
 }
 
 bool RunAll(const std::string& dirPath, std::string_view label,
-            const std::function<bool(const std::string&, const std::string&)>& job) {
+            const std::function<bool(std::string_view, const std::string&)>& job) {
   // A console whose reader goes away (a pipe into head, say) fails its
   // writes with EPIPE instead of ending the run: the files are the job.
   std::signal(SIGPIPE, SIG_IGN);
@@ -102,7 +102,7 @@ bool RunAll(const std::string& dirPath, std::string_view label,
   out.Line({});
   bool ok = true;
   std::string path;  // each schema's, in the same room
-  for (const std::string& name : listing.names) {
+  for (std::string_view name : listing.names) {
     if (!HasProtoExtension(name)) continue;
     JoinPath(dirPath, name, path);
     if (!job(name, path)) ok = false;

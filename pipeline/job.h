@@ -34,6 +34,6 @@ bool SaveOutput(Host& host, const std::string& output, const std::string& path,
 // lines. `job` runs one schema file (name, joined path) and returns success.
 // Returns false when the run ended early or any job failed.
 bool RunAll(const std::string& dirPath, std::string_view label,
-            const std::function<bool(const std::string&, const std::string&)>& job);
+            const std::function<bool(std::string_view, const std::string&)>& job);
 
 }  // namespace pipeline

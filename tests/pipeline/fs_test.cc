@@ -200,7 +200,9 @@ TEST_F(FsTest, ListingTellsOpenFailuresFromListingFailures) {
   Listing ok = ListDir(dir_.string());
   EXPECT_EQ(ok.open_error, "");
   EXPECT_EQ(ok.list_error, "");
-  EXPECT_EQ(ok.names.size(), 2u);
+  std::vector<std::string> names(ok.names.begin(), ok.names.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.proto", "b.proto"}));  // views still good after the move
 
   Listing file = ListDir((dir_ / "a.proto").string());
   EXPECT_EQ(file.open_error, "");
