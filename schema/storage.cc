@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <new>
 
@@ -102,6 +103,16 @@ char* Remap(char* data, std::size_t capacity, std::size_t bytes, std::size_t kee
 #endif
 }
 
+// The size of a heap block for `bytes` (64 or more): the next of 64, 96,
+// 128, 192, 256, ..., a power of two or one and a half of it. Blocks of a few
+// sizes only fit the arrays of later jobs of about the same size, where exact
+// sizes would fit only smaller ones, so that a kept block is taken far more
+// often instead of fresh room.
+std::size_t HeapBlockSize(std::size_t bytes) {
+  const std::size_t step = std::size_t{1} << (std::bit_width(bytes) - 2);
+  return (bytes + step - 1) & ~(step - 1);
+}
+
 }  // namespace
 
 Storage& Storage::operator=(Storage&& other) noexcept {
@@ -137,6 +148,7 @@ void Storage::Grow(std::size_t bytes, std::size_t keep) {
     }
   }
   if (bytes < kMapFrom) {
+    bytes = HeapBlockSize(bytes);
     void* p = std::realloc(data_, bytes);
     if (p == nullptr) throw std::bad_alloc();
     data_ = static_cast<char*>(p);
