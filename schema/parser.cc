@@ -21,7 +21,7 @@ void Parser::TakeComments(Sink sink) {
   if (IsTrailing(tok_)) lex_.Next(tok_);
   for (; tok_.IsComment(); lex_.Next(tok_)) {
     if (sink.body() == nullptr) continue;
-    AddComment(*sink.body(), tok_, lex_.breaks());
+    AddComment(*sink.body(), tok_);
     if (tok_.kind != Tok::LineComment) continue;
     // Line comments on the lines right below join its run, the body's newest
     // element.

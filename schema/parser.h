@@ -139,13 +139,13 @@ class Parser {
     while (end < comment.text && *end != '\n') ++end;  // white space only
     return end == comment.text;
   }
-  // Files a comment in `out`; `breaks` are the line feeds of a block comment.
-  void AddComment(Body& out, const Token& comment, std::span<const char* const> breaks) {
+  // Files a comment, the one read last, in `out`.
+  void AddComment(Body& out, const Token& comment) {
     Record& run = RunFor(out, comment);
     if (comment.kind == Tok::LineComment) {
       AddLine(run, std::string_view(comment.text + comment.value, comment.size - comment.value));
     } else {
-      AddBlockLines(run, comment, breaks);
+      AddBlockLines(run, comment, lex_.breaks());
     }
   }
   // The comment run that `comment` joins, or a new one: a comment joins a
