@@ -98,17 +98,26 @@ const char* Parser::EndOfOptionName(const char* at) {
 
 Text Parser::ParseOptionName() {
   // Parts are names or "(" extension name ")", joined by dots: (a.b).c.(d)
-  Pieces pieces;
+  // Most are written without spaces, many are one name: read at once as far
+  // as they are so written, and given as a view of the text when nothing
+  // follows.
+  const char* begin = tok_.text;
+  const char* end = nullptr;
   if (tok_.Is('(') || AtDottedName()) {
-    // Most are written without spaces: read at once as far as they are.
-    const char* end = EndOfOptionName(tok_.text);
-    if (end != tok_.text) {
-      pieces.begin = tok_.text;
-      pieces.end = end;
+    if (const char* to = EndOfOptionName(tok_.text); to != tok_.text) {
+      end = to;
       TakeTo(end);
-      if (!tok_.Is('.')) return Finish(pieces);
-      TakeInto(pieces);
     }
+  } else if (tok_.kind == Tok::Ident) {
+    end = tok_.end();
+    Take();
+  }
+  if (end != nullptr && !tok_.Is('.')) return InSource(begin, end);
+  Pieces pieces;
+  if (end != nullptr) {
+    pieces.begin = begin;
+    pieces.end = end;
+    TakeInto(pieces);
   }
   for (;;) {
     if (tok_.Is('(')) {
