@@ -1,5 +1,6 @@
-// A schema file job whose memory runs out at one step: the file fails with
-// that step's line, and the next job runs as usual.
+// Schema file jobs: one whose memory runs out at one step fails with that
+// step's line, and the next job runs as usual; one record serves job after job
+// as fresh ones would.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -8,6 +9,8 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "../sanitized.h"
 #include "pipeline/console.h"
@@ -70,6 +73,49 @@ TEST(Job, MemoryThatRunsOutFailsThatFileInTheFormOfItsStep) {
     EXPECT_EQ(RunJob(host), "  Field: id:int32 \n配置文件已生成 ./Protocal_java/a.java\n");
     EXPECT_EQ(host.inner.files.size(), 1u);
   }
+}
+
+// One record serves the schemas of a run in turn: each file and each console
+// line is what a record of its own would give, whatever the schemas before it
+// held (a package, enums, a block larger than the room kept, a syntax error).
+TEST(Job, ARecordServesSchemaAfterSchemaAsAFreshOneWould) {
+  std::string big = "package big;\nmessage Wide {\n";
+  for (int i = 1; i <= 600; ++i) big += "  int32 field_number_" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+  big += "}\n";
+  const std::pair<std::string, std::string> schemas[] = {
+      {"a.proto", "package shop;\nenum Kind { NONE = 0; ONE = 1; }\nmessage Item { int32 id = 1; Kind kind = 2; }\n"},
+      {"big.proto", big},
+      {"bad.proto", "message {"},
+      {"b.proto", "message Plain { string name = 1; }\n"},
+      {"c.proto", "enum Alone { ZERO = 0; }\n"},
+  };
+  const auto fill = [&](MemoryHost& host) {
+    for (const auto& [name, text] : schemas) host.inputs["Protol/" + name] = text;
+    host.dirs.insert("./Protocal_java");
+  };
+  Console& out = Out();
+  out.Capture(true);
+  out.Clear();
+  MemoryHost shared_host;
+  fill(shared_host);
+  to_java::PbToJavaItem shared = to_java::NewPbToJavaItem();
+  shared.host = &shared_host;
+  for (const auto& [name, text] : schemas) shared.OpenProtoFile(name, "Protol/" + name, to_java::Java::kOutput);
+  const std::string shared_console(out.Captured());
+  out.Clear();
+  MemoryHost own_host;
+  fill(own_host);
+  for (const auto& [name, text] : schemas) {
+    to_java::PbToJavaItem own = to_java::NewPbToJavaItem();
+    own.host = &own_host;
+    own.OpenProtoFile(name, "Protol/" + name, to_java::Java::kOutput);
+  }
+  const std::string own_console(out.Captured());
+  out.Clear();
+  out.Capture(false);
+  EXPECT_EQ(shared_host.files.size(), 4u);
+  EXPECT_EQ(shared_host.files, own_host.files);
+  EXPECT_EQ(shared_console, own_console);
 }
 
 using testing_build::kSanitized;
