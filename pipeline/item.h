@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pipeline/format.h"
@@ -19,21 +20,40 @@
 
 namespace pipeline {
 
+// Room that the jobs of a run hand on, one to the next: the lists and texts
+// of a job record, emptied when its job is done, for the fresh record of the
+// next job to be made with, so that it takes no room from the allocator.
+// Nothing that a job held passes on, only the room; large room goes back with
+// its record.
+template <class Lang>
+struct JobRoom {
+  std::vector<typename Lang::EnumInfo> enums;
+  std::vector<typename Lang::ClassInfo> classes;
+  schema::Bytes enum_text;
+  schema::Bytes class_text;
+  schema::Bytes head;
+  schema::Bytes tail;
+  std::string path;
+};
+
 template <class Lang>
 struct Item {
   using EnumInfo = typename Lang::EnumInfo;
   using ClassInfo = typename Lang::ClassInfo;
 
   schema::Node m;
-  std::string output;
+  // The texts the job is given (the output directory, the entry name, the
+  // name without ".proto") and the package named in its tree: views, good
+  // while the job runs.
+  std::string_view output;
   // The text of the output file, in the order it is written: the head of the
   // frame, the enum blocks, the class blocks, the tail of the frame.
   std::span<const std::string_view> file_content;
-  std::string fileName;
-  std::string Name;
+  std::string_view fileName;
+  std::string_view Name;
   std::vector<EnumInfo> EnumMap;
   std::vector<ClassInfo> ClassMap;
-  std::string packageName;
+  std::string_view packageName;
   std::unique_ptr<schema::File> definition;  // the tree the builders refer into
   Host* host = &SystemHost();
 
@@ -47,8 +67,8 @@ struct Item {
   bool OpenProtoFile(std::string_view name, const std::string& path, std::string_view out) {
     fileName = name;
     output = out;
-    Name.assign(BaseName(name));
-    Reuse();
+    Name = BaseName(name);
+    file_content = {};
     definition = LoadSchema(*host, path);
     if (!definition) return false;
     try {
@@ -114,34 +134,46 @@ struct Item {
 
   bool SaveFile() { return SaveOutput(*host, output, OutputPath(), file_content); }
 
+  // A fresh record takes the room that the job before it handed on (see
+  // JobRoom); its fields stay empty.
+  void TakeRoom(JobRoom<Lang>& room) {
+    using std::swap;
+    swap(EnumMap, room.enums);
+    swap(ClassMap, room.classes);
+    swap(enum_text_, room.enum_text);
+    swap(class_text_, room.class_text);
+    swap(head_, room.head);
+    swap(tail_, room.tail);
+    swap(path_, room.path);
+  }
+  // After its job: empties the lists and texts and hands their room on,
+  // unless it is over kKeptRoom.
+  void GiveRoom(JobRoom<Lang>& room) {
+    file_content = {};
+    HandOn(EnumMap, room.enums);
+    HandOn(ClassMap, room.classes);
+    HandOn(enum_text_, room.enum_text);
+    HandOn(class_text_, room.class_text);
+    HandOn(head_, room.head);
+    HandOn(tail_, room.tail);
+    HandOn(path_, room.path);
+  }
+
  private:
+  static constexpr std::size_t kKeptRoom = std::size_t{1} << 14;
+  template <class T>
+  static void HandOn(T& mine, T& room) {
+    mine.clear();
+    std::size_t bytes = mine.capacity();
+    if constexpr (requires { typename T::value_type; }) bytes *= sizeof(typename T::value_type);
+    using std::swap;
+    if (bytes <= kKeptRoom) swap(mine, room);
+  }
   // Good until the next call.
   const std::string& OutputPath() {
     path_.clear();
     Write(path_, [&](Writer& w) { w.Line<Lang::kPathTemplate>(output, Name); });
     return path_;
-  }
-  // Readies the record for the next schema: what the last one left goes, and
-  // the room of its lists and texts stays for the next one, which then takes
-  // none from the allocator, unless it is large.
-  void Reuse() {
-    file_content = {};
-    packageName.clear();
-    definition.reset();
-    Empty(EnumMap);
-    Empty(ClassMap);
-    Empty(enum_text_);
-    Empty(class_text_);
-  }
-  static constexpr std::size_t kKeptRoom = std::size_t{1} << 14;
-  template <class T>
-  static void Empty(std::vector<T>& list) {
-    if (list.capacity() * sizeof(T) > kKeptRoom) list = {};
-    list.clear();
-  }
-  static void Empty(schema::Bytes& text) {
-    if (text.capacity() > kKeptRoom) text = {};
-    text.clear();
   }
   void Drop() {
     file_content = {};
@@ -158,17 +190,20 @@ struct Item {
   schema::Bytes head_;
   schema::Bytes tail_;
   std::string_view pieces_[4];
-  std::string path_;  // the output path, in the same room for every schema
+  std::string path_;  // the output path
 };
 
 // The driver: one run over the input directory.
 template <class Lang>
 struct Main {
   bool Start(const std::string& dirPath) {
-    // One record serves every schema in turn (see Item::Reuse).
-    Item<Lang> item = Lang::NewItem();
-    return RunAll(dirPath, Lang::kLabel, [&item](std::string_view fileName, const std::string& filePath) {
-      return item.OpenProtoFile(fileName, filePath, Lang::kOutput);
+    JobRoom<Lang> room;
+    return RunAll(dirPath, Lang::kLabel, [&room](std::string_view fileName, const std::string& filePath) {
+      Item<Lang> item = Lang::NewItem();
+      item.TakeRoom(room);
+      const bool ok = item.OpenProtoFile(fileName, filePath, Lang::kOutput);
+      item.GiveRoom(room);
+      return ok;
     });
   }
 };

@@ -44,14 +44,14 @@ void ReportSaveFailure(const std::string& path, std::string_view error) {
 
 namespace {
 
-bool SaveTo(Host& host, const std::string& output, const std::string& path,
+bool SaveTo(Host& host, std::string_view output, const std::string& path,
             std::span<const std::string_view> content) {
   // The write is tried first: the output directory is there for every file
   // but the first, and a missing one makes the write fail with ENOENT.
   int failed = 0;
   std::string error = host.Write(path, content, &failed);
-  if (!error.empty() && failed == ENOENT && host.Probe(output) == PathState::Missing) {
-    error = host.MakeDirs(output);
+  if (!error.empty() && failed == ENOENT && host.Probe(std::string(output)) == PathState::Missing) {
+    error = host.MakeDirs(std::string(output));
     if (!error.empty()) {
       Out().Line({"Failed to create directory:", error});
       return false;
@@ -69,7 +69,7 @@ bool SaveTo(Host& host, const std::string& output, const std::string& path,
 
 }  // namespace
 
-bool SaveOutput(Host& host, const std::string& output, const std::string& path,
+bool SaveOutput(Host& host, std::string_view output, const std::string& path,
                 std::span<const std::string_view> content) {
   try {
     return SaveTo(host, output, path, content);

@@ -27,7 +27,7 @@ void ReportSaveFailure(const std::string& path, std::string_view error);
 // Makes sure `output` exists and writes the pieces of `content`, in order, as
 // the file `path` in it, with the console lines of the save step. Returns
 // false on any failure.
-bool SaveOutput(Host& host, const std::string& output, const std::string& path,
+bool SaveOutput(Host& host, std::string_view output, const std::string& path,
                 std::span<const std::string_view> content);
 
 // The run over the input directory: banner, one job per schema entry, closing

@@ -12,13 +12,16 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace schema {
 
 class Storage {
  public:
   Storage() = default;
-  ~Storage() { Release(); }
+  ~Storage() {
+    if (data_ != nullptr) Release();
+  }
   Storage(Storage&& other) noexcept { *this = static_cast<Storage&&>(other); }
   Storage& operator=(Storage&& other) noexcept;
   Storage(const Storage&) = delete;
@@ -26,6 +29,11 @@ class Storage {
 
   char* data() const { return data_; }
   std::size_t capacity() const { return capacity_; }
+  void swap(Storage& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(mapped_, other.mapped_);
+  }
   // Makes room for at least `bytes`, keeping the first `keep` bytes; the
   // room at least doubles, so filling an array byte by byte stays linear.
   void Grow(std::size_t bytes, std::size_t keep);
@@ -97,6 +105,10 @@ class Bytes {
   void push_back(char c) {
     reserve(size_ + 1);
     data()[size_++] = c;
+  }
+  friend void swap(Bytes& a, Bytes& b) noexcept {
+    a.room_.swap(b.room_);
+    std::swap(a.size_, b.size_);
   }
 
  private:

@@ -1,6 +1,6 @@
 // Schema file jobs: one whose memory runs out at one step fails with that
-// step's line, and the next job runs as usual; one record serves job after job
-// as fresh ones would.
+// step's line, and the next job runs as usual; jobs that hand their room on to
+// the next write what jobs of their own would.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -75,10 +75,11 @@ TEST(Job, MemoryThatRunsOutFailsThatFileInTheFormOfItsStep) {
   }
 }
 
-// One record serves the schemas of a run in turn: each file and each console
-// line is what a record of its own would give, whatever the schemas before it
-// held (a package, enums, a block larger than the room kept, a syntax error).
-TEST(Job, ARecordServesSchemaAfterSchemaAsAFreshOneWould) {
+// The jobs of a run hand their room on, one to the next: each file and each
+// console line is what a job with room of its own would give, whatever the
+// schemas before it held (a package, enums, a block larger than the room
+// kept, a syntax error).
+TEST(Job, RoomHandedOnFromJobToJobLeavesNothingOfTheJobBefore) {
   std::string big = "package big;\nmessage Wide {\n";
   for (int i = 1; i <= 600; ++i) big += "  int32 field_number_" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
   big += "}\n";
@@ -98,9 +99,14 @@ TEST(Job, ARecordServesSchemaAfterSchemaAsAFreshOneWould) {
   out.Clear();
   MemoryHost shared_host;
   fill(shared_host);
-  to_java::PbToJavaItem shared = to_java::NewPbToJavaItem();
-  shared.host = &shared_host;
-  for (const auto& [name, text] : schemas) shared.OpenProtoFile(name, "Protol/" + name, to_java::Java::kOutput);
+  JobRoom<to_java::Java> room;
+  for (const auto& [name, text] : schemas) {
+    to_java::PbToJavaItem item = to_java::NewPbToJavaItem();
+    item.host = &shared_host;
+    item.TakeRoom(room);
+    item.OpenProtoFile(name, "Protol/" + name, to_java::Java::kOutput);
+    item.GiveRoom(room);
+  }
   const std::string shared_console(out.Captured());
   out.Clear();
   MemoryHost own_host;
