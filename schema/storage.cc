@@ -26,6 +26,7 @@ namespace {
 // From this size on, room is mapped on its own (see storage.h).
 constexpr std::size_t kMapFrom = std::size_t{8} << 20;
 constexpr std::size_t kPage = 4096;
+constexpr std::size_t kRoundedUpTo = std::size_t{64} << 10;  // see HeapBlockSize
 
 // Room that jobs gave back, kept for the next ones: a job's arrays and texts
 // take about as much room as the last job's did, and room taken from here
@@ -103,12 +104,14 @@ char* Remap(char* data, std::size_t capacity, std::size_t bytes, std::size_t kee
 #endif
 }
 
-// The size of a heap block for `bytes` (64 or more): the next of 64, 96,
-// 128, 192, 256, ..., a power of two or one and a half of it. Blocks of a few
-// sizes only fit the arrays of later jobs of about the same size, where exact
-// sizes would fit only smaller ones, so that a kept block is taken far more
-// often instead of fresh room.
+// The size of a heap block for `bytes` (64 or more). Up to 64 KB, the size
+// of most jobs' arrays, the next of 64, 96, 128, 192, 256, ..., a power of
+// two or one and a half of it: blocks of a few sizes fit the arrays of later
+// jobs of about the same size, where exact sizes would fit only smaller ones,
+// so that a kept block is taken far more often instead of fresh room. Larger
+// blocks, which make the run's peak, are as large as asked.
 std::size_t HeapBlockSize(std::size_t bytes) {
+  if (bytes > kRoundedUpTo) return bytes;
   const std::size_t step = std::size_t{1} << (std::bit_width(bytes) - 2);
   return (bytes + step - 1) & ~(step - 1);
 }
