@@ -410,12 +410,6 @@ bool IsPlainPath(std::string_view path) {
 
 }  // namespace
 
-std::string JoinPath(std::string_view dir, std::string_view name) {
-  std::string path;
-  JoinPath(dir, name, path);
-  return path;
-}
-
 void JoinPath(std::string_view dir, std::string_view name, std::string& path) {
   // The usual case, an entry name in a folder written as "./Protol", is clean
   // once the "./" is gone: joined as it stands.

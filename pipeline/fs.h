@@ -69,9 +69,8 @@ std::string WriteFileReplacing(const std::string& path, std::span<const std::str
                                int* failed_errno = nullptr);
 
 // Joins a directory and an entry name and cleans the result lexically:
-// "./Protol" + "shop.proto" gives "Protol/shop.proto". The second form writes
-// it into `path`, whose room is used again.
-std::string JoinPath(std::string_view dir, std::string_view name);
+// "./Protol" + "shop.proto" gives "Protol/shop.proto". Written into `path`,
+// whatever it held, so that its room serves path after path.
 void JoinPath(std::string_view dir, std::string_view name, std::string& path);
 std::string CleanPath(std::string_view path);
 

@@ -137,29 +137,30 @@ struct Item {
   // A fresh record takes the room that the job before it handed on (see
   // JobRoom); its fields stay empty.
   void TakeRoom(JobRoom<Lang>& room) {
-    using std::swap;
-    swap(EnumMap, room.enums);
-    swap(ClassMap, room.classes);
-    swap(enum_text_, room.enum_text);
-    swap(class_text_, room.class_text);
-    swap(head_, room.head);
-    swap(tail_, room.tail);
-    swap(path_, room.path);
+    EachRoom(room, [](auto& mine, auto& kept) {
+      using std::swap;
+      swap(mine, kept);
+    });
   }
   // After its job: empties the lists and texts and hands their room on,
   // unless it is over kKeptRoom.
   void GiveRoom(JobRoom<Lang>& room) {
     file_content = {};
-    HandOn(EnumMap, room.enums);
-    HandOn(ClassMap, room.classes);
-    HandOn(enum_text_, room.enum_text);
-    HandOn(class_text_, room.class_text);
-    HandOn(head_, room.head);
-    HandOn(tail_, room.tail);
-    HandOn(path_, room.path);
+    EachRoom(room, [](auto& mine, auto& kept) { HandOn(mine, kept); });
   }
 
  private:
+  // Calls `f` with each list and text of the record and its place in `room`.
+  template <class F>
+  void EachRoom(JobRoom<Lang>& room, F f) {
+    f(EnumMap, room.enums);
+    f(ClassMap, room.classes);
+    f(enum_text_, room.enum_text);
+    f(class_text_, room.class_text);
+    f(head_, room.head);
+    f(tail_, room.tail);
+    f(path_, room.path);
+  }
   static constexpr std::size_t kKeptRoom = std::size_t{1} << 14;
   template <class T>
   static void HandOn(T& mine, T& room) {

@@ -57,7 +57,11 @@ TEST(Names, JoinedPathIsCleaned) {
       {"./a/", "x.proto", "a/x.proto"},
       {"./Protol", "..", "."},
   };
-  for (const Row& r : rows) EXPECT_EQ(JoinPath(r.dir, r.name), r.path);
+  std::string path;  // one room for all of them, as the driver has it
+  for (const Row& r : rows) {
+    JoinPath(r.dir, r.name, path);
+    EXPECT_EQ(path, r.path);
+  }
 }
 
 }  // namespace
