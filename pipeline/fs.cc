@@ -206,12 +206,11 @@ void SweepOnce(const std::string& dir) {
 
 enum class NewFile { Done, UseNamedTemp };
 
-// Writes a file that does not exist yet without ever showing it under its
-// name half-written: the content goes to an unnamed file in the target's
-// folder, which is then linked in whole. Gives UseNamedTemp, having changed
-// nothing, when the system has no unnamed files or the link cannot be made
-// (a file appeared under the name meanwhile); otherwise Done, with `error`
-// set on failure.
+// Writes a file under a name not yet taken without ever showing it there
+// half-written: the content goes to an unnamed file in the target's folder,
+// which is then linked in whole. Gives UseNamedTemp, having changed nothing,
+// when the system has no unnamed files or the link cannot be made (the name
+// is taken); otherwise Done, with `error` set on failure.
 NewFile WriteUnnamed(const std::string& path, const std::string& dir, std::span<const std::string_view> pieces,
                      std::string& error, int* failed_errno) {
   const int fd = platform::OpenUnnamed(dir);
@@ -333,13 +332,22 @@ std::string WriteFileReplacing(const std::string& path, std::span<const std::str
                                int* failed_errno) {
   const std::string& folder = FolderOf(path);
   SweepOnce(folder);
+  // A new file is linked in under its name, and the link fails when the name
+  // is taken; only then is the name looked up. In a fresh output folder no
+  // name is taken, over an earlier run's output nearly every one is: a name
+  // is looked up first only when the last one written was found taken.
+  static bool last_taken = false;
   struct stat st;
-  bool found = ::lstat(path.c_str(), &st) == 0;
-  if (!found && errno == ENOENT) {
+  bool found = last_taken && ::lstat(path.c_str(), &st) == 0;
+  if (!found && (!last_taken || errno == ENOENT)) {
     std::string error;
-    if (WriteUnnamed(path, folder, pieces, error, failed_errno) == NewFile::Done) return error;
-    found = ::lstat(path.c_str(), &st) == 0;  // a file may have appeared meanwhile
+    if (WriteUnnamed(path, folder, pieces, error, failed_errno) == NewFile::Done) {
+      last_taken = false;
+      return error;
+    }
+    found = ::lstat(path.c_str(), &st) == 0;
   }
+  last_taken = found;
   // A link at the target is written through, as opening the target would.
   std::string target = path;
   if (found && S_ISLNK(st.st_mode)) {

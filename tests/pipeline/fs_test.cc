@@ -77,6 +77,37 @@ TEST_F(FsTest, WriteHandlesLongNamesLinksAndExistingModes) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 1);
 }
 
+TEST_F(FsTest, NamesTakenAndFreeInAnyOrderAreEachWrittenWhole) {
+  // Whether a save finds its name taken or free does not depend on the one
+  // before it: free names after taken ones, taken after free, a folder and a
+  // dangling link in the way, and the same names once more, all taken then.
+  std::ofstream(dir_ / "t1.go") << "old one";
+  std::ofstream(dir_ / "t2.go") << "old two";
+  std::ofstream(dir_ / "t4.go") << "old four";
+  fs::permissions(dir_ / "t4.go", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(dir_ / "d.go");
+  fs::create_symlink("gone/x.go", dir_ / "l.go");
+  const std::vector<std::pair<std::string, std::string>> saves = {
+      {"t1.go", ""}, {"t2.go", ""}, {"f1.go", ""}, {"f2.go", ""}, {"t4.go", ""},
+      {"f3.go", ""}, {"d.go", "rename " + (dir_ / "d.go").string() + ": Is a directory"},
+      {"f4.go", ""}, {"l.go", ""}, {"f5.go", ""},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [name, error] : saves) {
+      const std::string text = name + " of round " + std::to_string(round);
+      EXPECT_EQ(WriteFileReplacing((dir_ / name).string(), text), error) << name;
+      if (error.empty()) {
+        EXPECT_EQ(Read(dir_ / name), text) << name;
+      }
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "d.go"));
+  EXPECT_EQ(fs::status(dir_ / "t4.go").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  // The dangling link was replaced by the file, and no temporary file is left.
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir_ / "l.go")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 10);
+}
+
 TEST_F(FsTest, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
   const fs::path target = dir_ / "out.go";
   fs::create_directory(target);  // a folder where the file belongs
