@@ -20,13 +20,29 @@
 
 namespace pipeline {
 
-// Room that the jobs of a run hand on, one to the next: the lists and texts
-// of a job record, emptied when its job is done, for the fresh record of the
-// next job to be made with, so that it takes no room from the allocator.
-// Nothing that a job held passes on, only the room; large room goes back with
-// its record.
+// The memory that the jobs of a run hand on, one to the next, owned by the
+// run: the lists and texts of a job record, emptied when its job is done,
+// for the fresh record of the next job to be made with, so that it takes no
+// room from the allocator. Nothing that a job held passes on, only the room.
 template <class Lang>
 struct JobRoom {
+  // Room larger than this goes back to the heap with its record: the run
+  // then holds about what the job at hand needs, not what the largest job
+  // before it needed, while the lists and texts of nearly every schema (a
+  // few KB) are kept.
+  static constexpr std::size_t kMostKept = std::size_t{16} << 10;
+
+  // Empties `mine` and keeps its room in `kept`, unless there is more of it
+  // than kMostKept.
+  template <class T>
+  static void HandOn(T& mine, T& kept) {
+    mine.clear();
+    std::size_t bytes = mine.capacity();
+    if constexpr (requires { typename T::value_type; }) bytes *= sizeof(typename T::value_type);
+    using std::swap;
+    if (bytes <= kMostKept) swap(mine, kept);
+  }
+
   std::vector<typename Lang::EnumInfo> enums;
   std::vector<typename Lang::ClassInfo> classes;
   schema::Bytes enum_text;
@@ -142,11 +158,11 @@ struct Item {
       swap(mine, kept);
     });
   }
-  // After its job: empties the lists and texts and hands their room on,
-  // unless it is over kKeptRoom.
+  // After its job: empties the lists and texts and hands their room on (see
+  // JobRoom::HandOn).
   void GiveRoom(JobRoom<Lang>& room) {
     file_content = {};
-    EachRoom(room, [](auto& mine, auto& kept) { HandOn(mine, kept); });
+    EachRoom(room, [](auto& mine, auto& kept) { JobRoom<Lang>::HandOn(mine, kept); });
   }
 
  private:
@@ -160,15 +176,6 @@ struct Item {
     f(head_, room.head);
     f(tail_, room.tail);
     f(path_, room.path);
-  }
-  static constexpr std::size_t kKeptRoom = std::size_t{1} << 14;
-  template <class T>
-  static void HandOn(T& mine, T& room) {
-    mine.clear();
-    std::size_t bytes = mine.capacity();
-    if constexpr (requires { typename T::value_type; }) bytes *= sizeof(typename T::value_type);
-    using std::swap;
-    if (bytes <= kKeptRoom) swap(mine, room);
   }
   // Good until the next call.
   const std::string& OutputPath() {
