@@ -3,6 +3,8 @@
 // completion label and file frame.
 #pragma once
 
+#include <unistd.h>
+
 #include <memory>
 #include <new>
 #include <span>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "pipeline/console.h"
 #include "pipeline/format.h"
 #include "pipeline/host.h"
 #include "pipeline/job.h"
@@ -72,6 +75,7 @@ struct Item {
   std::string_view packageName;
   std::unique_ptr<schema::File> definition;  // the tree the builders refer into
   Host* host = &SystemHost();
+  Console* console = nullptr;  // the run's, where the job's lines go
 
   // The builders and file_content point into the record's own texts, so a
   // record stays where it was made.
@@ -85,7 +89,7 @@ struct Item {
     output = out;
     Name = BaseName(name);
     file_content = {};
-    definition = LoadSchema(*host, path);
+    definition = LoadSchema(*host, *console, path);
     if (!definition) return false;
     try {
       DoSheetTable(*definition);
@@ -94,7 +98,7 @@ struct Item {
       // The blocks of this file do not fit in memory: it fails alone, and
       // what it held is given back before the failure is reported.
       Drop();
-      ReportSaveFailure(OutputPath(), kOutOfMemory);
+      ReportSaveFailure(*console, OutputPath(), kOutOfMemory);
       return false;
     }
     return SaveFile();
@@ -120,7 +124,7 @@ struct Item {
         [this](const schema::Node& n) {
           if (n.kind() != schema::Kind::Enum) return;
           EnumInfo& info = EnumMap.emplace_back(Lang::NewEnum(n));
-          info.file_content.Open(enum_text_);
+          info.file_content.Open(enum_text_, *console);
           info.Init(n);
           info.file_content.Close();
           enum_text_.push_back('\n');
@@ -129,7 +133,7 @@ struct Item {
           if (n.kind() != schema::Kind::Message && n.kind() != schema::Kind::Extend) return;
           m = n;
           ClassInfo& info = ClassMap.emplace_back(Lang::NewClass());
-          info.file_content.Open(class_text_);
+          info.file_content.Open(class_text_, *console);
           info.DoData(n);
           info.file_content.Close();
           class_text_.push_back('\n');
@@ -148,7 +152,7 @@ struct Item {
     file_content = pieces_;
   }
 
-  bool SaveFile() { return SaveOutput(*host, output, OutputPath(), file_content); }
+  bool SaveFile() { return SaveOutput(*host, *console, output, OutputPath(), file_content); }
 
   // A fresh record takes the room that the job before it handed on (see
   // JobRoom); its fields stay empty.
@@ -201,13 +205,16 @@ struct Item {
   std::string path_;  // the output path
 };
 
-// The driver: one run over the input directory.
+// The driver: one run over the input directory, its console lines written to
+// standard output by the end of the run.
 template <class Lang>
 struct Main {
   bool Start(const std::string& dirPath) {
+    Console out(STDOUT_FILENO);
     JobRoom<Lang> room;
-    return RunAll(dirPath, Lang::kLabel, [&room](std::string_view fileName, const std::string& filePath) {
+    return RunAll(dirPath, Lang::kLabel, out, [&](std::string_view fileName, const std::string& filePath) {
       Item<Lang> item = Lang::NewItem();
+      item.console = &out;
       item.TakeRoom(room);
       const bool ok = item.OpenProtoFile(fileName, filePath, Lang::kOutput);
       item.GiveRoom(room);

@@ -14,16 +14,21 @@
 
 namespace pipeline {
 
+class Console;
+
 // A block's text: a stretch of the job's text for blocks of its kind, where
-// the builder writes it in place, so that it is never copied again.
+// the builder writes it in place, so that it is never copied again; and the
+// run's console, where the builder prints its trace lines.
 struct BlockText {
   schema::Bytes* text = nullptr;
   std::size_t begin = 0;
   std::size_t end = 0;
+  Console* console = nullptr;
 
-  void Open(schema::Bytes& into) {
+  void Open(schema::Bytes& into, Console& out) {
     text = &into;
     begin = end = into.size();
+    console = &out;
   }
   void Close() { end = text->size(); }
   std::string_view view() const { return {text->data() + begin, end - begin}; }
@@ -100,7 +105,8 @@ class Fields {
   std::size_t size_ = 0;
 };
 
-// The trace lines printed for the ordinary fields as their class block is built.
-void TraceFields(const Fields& fields);
+// The trace lines printed on `out` for the ordinary fields as their class
+// block is built.
+void TraceFields(Console& out, const Fields& fields);
 
 }  // namespace pipeline
