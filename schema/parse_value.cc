@@ -63,28 +63,22 @@ Text Parser::ParseOptionName() {
   return Finish(pieces);
 }
 
-namespace {
-
-// Names joined by dots written without spaces, from `at`: where they end,
-// or null when no name starts there.
-const char* EndOfDottedName(const char* at) {
-  if (!(ClassOf(*at) & kIdentStart)) return nullptr;
-  for (;;) {
-    at = EndOfName(at + 1);
-    if (at[0] != '.' || !(ClassOf(at[1]) & kIdentStart)) return at;
-    ++at;
-  }
-}
-
-const char* SkipSpaces(const char* at) {
-  while (ClassOf(*at) & kSpace) ++at;
-  return at;
-}
-
-}  // namespace
-
 bool Parser::OptionOnOneLine(const char* from, OptionOnLine& option) const {
   if (!kShortcuts || ahead_left_ != 0) return false;
+  // Names joined by dots written without spaces, from `at`: where they end,
+  // or null when no name starts there.
+  const auto EndOfDottedName = [](const char* at) -> const char* {
+    if (!(ClassOf(*at) & kIdentStart)) return nullptr;
+    for (;;) {
+      at = EndOfName(at + 1);
+      if (at[0] != '.' || !(ClassOf(at[1]) & kIdentStart)) return at;
+      ++at;
+    }
+  };
+  const auto SkipSpaces = [](const char* at) {
+    while (ClassOf(*at) & kSpace) ++at;
+    return at;
+  };
   const char* begin = SkipSpaces(from);
   const char* end = begin;
   for (;;) {  // a part of the name

@@ -265,8 +265,8 @@ class Parser {
     }
   }
   void Join(Pieces& pieces, std::string_view token);
-  // Adds the token at hand to `pieces` and takes it: any token, a name, or
-  // the symbol `symbol`.
+  // Adds the token at hand to `pieces` and takes it: any token, a name
+  // (else a syntax error expecting `expected`), or the symbol `symbol`.
   void TakeInto(Pieces& pieces, Sink sink = {}) {
     Add(pieces, tok_);
     Take(sink);
