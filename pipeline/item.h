@@ -18,6 +18,7 @@
 #include "pipeline/host.h"
 #include "pipeline/job.h"
 #include "pipeline/names.h"
+#include "pipeline/table_info.h"
 #include "schema/tree.h"
 #include "schema/walk.h"
 
@@ -116,6 +117,8 @@ struct Item {
     class_text_.reserve(classes * kRoomPerBlock);
     // Every block is built in place in the text of its kind, followed by the
     // line feed that separates it from the next.
+    enum_output_ = {&enum_text_, console};
+    class_output_ = {&class_text_, console};
     schema::WalkEach(
         tree,
         [this](const schema::Node& n) {
@@ -124,7 +127,7 @@ struct Item {
         [this](const schema::Node& n) {
           if (n.kind() != schema::Kind::Enum) return;
           EnumInfo& info = EnumMap.emplace_back(Lang::NewEnum(n));
-          info.file_content.Open(enum_text_, *console);
+          info.file_content.Open(enum_output_);
           info.Init(n);
           info.file_content.Close();
           enum_text_.push_back('\n');
@@ -133,7 +136,7 @@ struct Item {
           if (n.kind() != schema::Kind::Message && n.kind() != schema::Kind::Extend) return;
           m = n;
           ClassInfo& info = ClassMap.emplace_back(Lang::NewClass());
-          info.file_content.Open(class_text_, *console);
+          info.file_content.Open(class_output_);
           info.DoData(n);
           info.file_content.Close();
           class_text_.push_back('\n');
@@ -199,6 +202,8 @@ struct Item {
   static constexpr std::size_t kRoomPerBlock = 256;
   schema::Bytes enum_text_;   // the enum blocks, one after the other
   schema::Bytes class_text_;  // the class blocks, one after the other
+  BlockOutput enum_output_;
+  BlockOutput class_output_;
   schema::Bytes head_;
   schema::Bytes tail_;
   std::string_view pieces_[4];

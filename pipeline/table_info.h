@@ -16,27 +16,34 @@ namespace pipeline {
 
 class Console;
 
-// A block's text: a stretch of the job's text for blocks of its kind, where
-// the builder writes it in place, so that it is never copied again; and the
-// run's console, where the builder prints its trace lines.
-struct BlockText {
+// Where a job's builders of one kind write: the job's text for the blocks of
+// that kind, and the run's console, for their trace lines. One for all the
+// builders of a kind, so that each builder holds only a pointer to it.
+struct BlockOutput {
   schema::Bytes* text = nullptr;
+  Console* console = nullptr;
+};
+
+// A block's text: a stretch of the job's text for blocks of its kind, where
+// the builder writes it in place, so that it is never copied again.
+struct BlockText {
+  const BlockOutput* output = nullptr;
   std::size_t begin = 0;
   std::size_t end = 0;
-  Console* console = nullptr;
 
-  void Open(schema::Bytes& into, Console& out) {
-    text = &into;
-    begin = end = into.size();
-    console = &out;
+  void Open(const BlockOutput& into) {
+    output = &into;
+    begin = end = into.text->size();
   }
-  void Close() { end = text->size(); }
-  std::string_view view() const { return {text->data() + begin, end - begin}; }
+  void Close() { end = output->text->size(); }
+  std::string_view view() const { return {output->text->data() + begin, end - begin}; }
   // Appends the block that `lines` writes with WLine (see Write).
   template <class F>
   void Build(F&& lines) {
-    Write(*text, lines);
+    Write(*output->text, lines);
   }
+  // The console, where the builder prints its trace lines.
+  Console& console() const { return *output->console; }
 };
 
 template <class Lang>
