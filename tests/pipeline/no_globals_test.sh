@@ -17,7 +17,7 @@ for program in "$@"; do
   symbols=$(nm -C --format=sysv "$program") || { echo "FAIL: nm $program"; exit 1; }
   found=$(awk -F'|' '{
       name = $1; section = $7
-      sub(/ +$/, "", name); gsub(/ /, "", section)
+      sub(/ +$/, "", name); gsub(/ /, "", section); gsub(/\[abi:cxx11\]/, "", name)
       if (section !~ /^\.(bss|tbss|tdata|data$|data\.rel\.local|data\.[^r])/) next
       if (name !~ /^(guard variable for )?(schema|pipeline)::/) next
       print name
