@@ -5,7 +5,8 @@
 # package of quorvi (target npm_package). Then what can be read from the
 # files themselves:
 #   - every Linux program is for its processor and needs no shared library:
-#     no program interpreter, no NEEDED entry (readelf);
+#     no program interpreter, no NEEDED entry (readelf); its ABI note names
+#     the lowest kernel that the README states;
 #   - every macOS program is Mach-O for its processor, loads libSystem alone,
 #     states macOS 11.0 as its lowest, takes none of the Linux calls, and its
 #     code signature, ad hoc and required on arm64, matches (macho_check.py);
@@ -66,14 +67,17 @@ if [ -f "$build/quorvi-$version.tgz" ]; then
 fi
 
 # What each program needs.
-elf_check() {  # elf_check <program> <machine as readelf names it>
-  local machine
+elf_check() {  # elf_check <program> <machine as readelf names it> <lowest kernel>
+  local machine kernel
   machine=$(readelf -h "$1" | sed -n 's/^ *Machine: *//p')
   [ "$machine" = "$2" ] || bad "$1 is for $machine, not $2"
+  kernel=$(readelf -n "$1" | sed -n 's/^ *OS: Linux, ABI: *//p')
+  [ "$kernel" = "$3" ] || bad "$1 states Linux ${kernel:-(nothing)} as the lowest kernel, not $3"
   ! readelf -l "$1" | grep -q 'INTERP' || bad "$1 names a program interpreter: $(readelf -l "$1" | grep -A1 INTERP | tail -1)"
   ! readelf -d "$1" | grep -q '(NEEDED)' || bad "$1 needs shared libraries:"$'\n'"$(readelf -d "$1" | grep '(NEEDED)')"
 }
 declare -A machine=([linux-x64]="Advanced Micro Devices X86-64" [linux-arm64]="AArch64")
+declare -A kernel=([linux-x64]=3.2.0 [linux-arm64]=3.7.0)
 declare -A mac_cpu=([macos-arm64]=arm64 [macos-x64]=x86_64)
 checked=0
 for preset in "${presets[@]}"; do
@@ -84,7 +88,7 @@ for preset in "${presets[@]}"; do
   [ -f "$out/npm/${npm_folder[$preset]}/quorvi" ] && files+=("$out/npm/${npm_folder[$preset]}/quorvi")
   for f in "${files[@]}"; do
     case $preset in
-      linux-*) elf_check "$f" "${machine[$preset]}" ;;
+      linux-*) elf_check "$f" "${machine[$preset]}" "${kernel[$preset]}" ;;
       macos-*) python3 "$here/macho_check.py" "$f" "${mac_cpu[$preset]}" 11.0 || fail=1 ;;
     esac
     checked=$((checked + 1))
