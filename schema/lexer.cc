@@ -41,6 +41,15 @@ const char* SkipPlainText(const char* at) {
 #endif
 }
 
+// The last line feed in [from, to), or null; searched from the back, so that
+// it costs the distance from `to` to the start of its line.
+const char* LastLineFeed(const char* from, const char* to) {
+  while (to != from) {
+    if (*--to == '\n') return to;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::size_t Utf8Length(const unsigned char* at, const unsigned char* end) {
@@ -72,12 +81,12 @@ std::uint32_t Columns::At(const char* p) {
   // A position before the last one, or on a later line, is counted from
   // the start of its line.
   if (p < at_) {
-    const void* nl = memrchr(begin_, '\n', static_cast<std::size_t>(p - begin_));
-    line_ = nl != nullptr ? static_cast<const char*>(nl) + 1 : begin_;
+    const char* nl = LastLineFeed(begin_, p);
+    line_ = nl != nullptr ? nl + 1 : begin_;
     at_ = line_;
     column_ = 1;
-  } else if (const void* nl = memrchr(at_, '\n', static_cast<std::size_t>(p - at_)); nl != nullptr) {
-    line_ = static_cast<const char*>(nl) + 1;
+  } else if (const char* nl = LastLineFeed(at_, p); nl != nullptr) {
+    line_ = nl + 1;
     at_ = line_;
     column_ = 1;
   }
