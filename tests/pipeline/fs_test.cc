@@ -9,27 +9,14 @@
 #include <sstream>
 #include <string_view>
 
+#include "folder_test.h"
+
 namespace fs = std::filesystem;
 
 namespace pipeline {
 namespace {
 
-class FsTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "protogen-fs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir_;
-};
+using FsTest = FolderTest;
 
 TEST_F(FsTest, MakeDirsCreatesParentsAndNamesTheFailingFolder) {
   const fs::path deep = dir_ / "a" / "b" / "c";

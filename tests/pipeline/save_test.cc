@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folder_test.h"
 #include "pipeline/platform.h"
 
 namespace fs = std::filesystem;
@@ -25,25 +26,12 @@ namespace fs = std::filesystem;
 namespace pipeline {
 namespace {
 
-class SaveTest : public testing::Test {
+class SaveTest : public FolderTest {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "protogen-save-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static std::string Save(Saver& saver, const std::string& path, std::string_view text) {
     return saver.Write(path, std::span<const std::string_view>(&text, 1));
   }
   std::string Save(const std::string& path, std::string_view text) { return Save(saver_, path, text); }
-  fs::path dir_;
   Saver saver_;  // a fresh one per case, as a run starts with
 };
 
