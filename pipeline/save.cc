@@ -97,8 +97,9 @@ enum class NewFile { Done, UseNamedTemp };
 // which is then linked in whole. Gives UseNamedTemp, having changed nothing,
 // when the system has no unnamed files or the link cannot be made (the name
 // is taken); otherwise Done, with `error` set on failure.
-NewFile WriteUnnamed(const std::string& path, const std::string& dir, std::span<const std::string_view> pieces,
-                     bool& by_proc, std::string& error, int* failed_errno) {
+NewFile WriteUnnamed(const std::string& path, const std::string& dir,
+                     std::span<const std::string_view> pieces, bool& by_proc, std::string& error,
+                     int* failed_errno) {
   const int fd = platform::OpenUnnamed(dir);
   auto fail = [&](std::string_view op, int err) {
     if (failed_errno != nullptr) *failed_errno = err;
@@ -107,7 +108,8 @@ NewFile WriteUnnamed(const std::string& path, const std::string& dir, std::span<
   };
   if (fd < 0) {
     const int err = errno;
-    if (err == EOPNOTSUPP || err == ENOTSUP || err == EISDIR || err == EINVAL) return NewFile::UseNamedTemp;
+    if (err == EOPNOTSUPP || err == ENOTSUP || err == EISDIR || err == EINVAL)
+      return NewFile::UseNamedTemp;
     return fail("open", err);
   }
   int err = 0;
@@ -192,7 +194,8 @@ const std::string& Saver::FolderOf(const std::string& path) {
   // slash after it: a forward search, which takes many bytes at a step,
   // where one from the back takes a byte at a time.
   const std::string_view view = path;
-  if (view.starts_with(folder_) && view.find('/', folder_.size()) == std::string_view::npos) return folder_;
+  if (view.starts_with(folder_) && view.find('/', folder_.size()) == std::string_view::npos)
+    return folder_;
   const std::size_t slash = path.rfind('/');
   const std::size_t size = slash == std::string::npos ? 0 : slash + 1;
   if (folder_.size() != size || path.compare(0, size, folder_) != 0) folder_.assign(path, 0, size);
@@ -277,12 +280,15 @@ bool Saver::SweepOnce(const std::string& dir) {
 // kCompareRoom bytes; it asks for one byte more than the pieces hold, so that
 // a file that has grown since the look-up is told apart. Any failure reads as
 // "not the same".
-bool Saver::HoldsPieces(const std::string& path, std::span<const std::string_view> pieces, std::size_t size) {
+bool Saver::HoldsPieces(const std::string& path, std::span<const std::string_view> pieces,
+                        std::size_t size) {
   // Non-blocking, so that a FIFO put in the file's place meanwhile reads as
   // empty instead of waiting for a writer.
   const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.ok()) return false;
-  if (!old_bytes_) old_bytes_ = std::make_unique_for_overwrite<char[]>(kCompareRoom);  // untouched room takes no memory
+  if (!old_bytes_)
+    old_bytes_ =
+        std::make_unique_for_overwrite<char[]>(kCompareRoom);  // untouched room takes no memory
   PiecesCursor cursor{pieces};
   std::size_t seen = 0;
   for (;;) {
@@ -298,7 +304,8 @@ bool Saver::HoldsPieces(const std::string& path, std::span<const std::string_vie
   }
 }
 
-std::string Saver::Write(const std::string& path, std::span<const std::string_view> pieces, int* failed_errno) {
+std::string Saver::Write(const std::string& path, std::span<const std::string_view> pieces,
+                         int* failed_errno) {
   const std::string& folder = FolderOf(path);
   // A folder that holds files already, as an earlier run's output, will
   // likely hold this name too: looked up first.
@@ -333,7 +340,9 @@ std::string Saver::Write(const std::string& path, std::span<const std::string_vi
   // that watches it or depends on it sees a change.
   std::size_t size = 0;
   for (std::string_view p : pieces) size += p.size();
-  if (replacing && static_cast<std::size_t>(st.st_size) == size && HoldsPieces(target, pieces, size)) return {};
+  if (replacing && static_cast<std::size_t>(st.st_size) == size &&
+      HoldsPieces(target, pieces, size))
+    return {};
   // The name is taken (by an earlier output, a link, a folder), or the system
   // has no unnamed files: the content goes to a temporary file beside the
   // target that is then renamed over it, so that the target is never seen

@@ -48,7 +48,8 @@ class Saver {
   bool ParseTempName(std::string_view name, TempName& out);
   void RemoveIfAbandoned(int dir, const char* name, const TempName& temp);
   bool SweepOnce(const std::string& dir);
-  bool HoldsPieces(const std::string& path, std::span<const std::string_view> pieces, std::size_t size);
+  bool HoldsPieces(const std::string& path, std::span<const std::string_view> pieces,
+                   std::size_t size);
 
   const std::string temp_prefix_;  // ".<program>-"
   std::string instance_;           // platform::InstanceId(), once it is needed
@@ -58,7 +59,7 @@ class Saver {
   bool last_taken_ = false;        // the last path saved was found taken
   bool link_by_proc_ = false;      // see platform::LinkUnnamed
   std::unordered_set<std::string> swept_;
-  std::string last_swept_;  // the folder swept last, where nearly every save goes
+  std::string last_swept_;             // the folder swept last, where nearly every save goes
   std::unique_ptr<char[]> old_bytes_;  // room for comparing, once a file is compared
 };
 

@@ -4,9 +4,8 @@
 // inode and its modification time), so that nothing that watches or depends
 // on it sees a change.
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <string>
@@ -21,13 +20,15 @@ namespace {
 struct Target {
   std::string program, out, ext;
 };
-const Target kTargets[] = {
-    {"tarnel", "Protocal_java", ".java"}, {"fenrik", "Protocal_go", ".go"}, {"quorvi", "Protocal", ".ts"}};
+const Target kTargets[] = {{"tarnel", "Protocal_java", ".java"},
+                           {"fenrik", "Protocal_go", ".go"},
+                           {"quorvi", "Protocal", ".ts"}};
 
 // Schema `i`; `edited` changes what it declares.
 std::string Schema(int i, bool edited) {
   const std::string n = std::to_string(i);
-  std::string s = "syntax = \"proto3\";\npackage p;\n// Kind " + n + ".\nenum Kind" + n + " { A = 0; B = 1; }\n";
+  std::string s = "syntax = \"proto3\";\npackage p;\n// Kind " + n + ".\nenum Kind" + n +
+                  " { A = 0; B = 1; }\n";
   s += "message M" + n + " { int32 id = 1; string name = 2; }\n";
   if (edited) s += "message Added" + n + " { bool flag = 1; }\n";
   return s;
@@ -41,7 +42,8 @@ std::map<std::string, Identity> Identities(const fs::path& dir) {
   std::map<std::string, Identity> out;
   for (const auto& e : fs::directory_iterator(dir)) {
     struct stat st;
-    if (stat(e.path().c_str(), &st) == 0) out[e.path().filename().string()] = {st.st_ino, st.st_mtim};
+    if (stat(e.path().c_str(), &st) == 0)
+      out[e.path().filename().string()] = {st.st_ino, st.st_mtim};
   }
   return out;
 }
@@ -57,7 +59,8 @@ TEST(Rerun, OverAHalfOldOutputFolderReplacesOnlyWhatChanged) {
     // The schemas, made in one order so that two folders list them alike;
     // then every other one edited in place.
     const auto write_schemas = [](const fs::path& dir, bool edit) {
-      for (int i = 0; i < kSchemas; ++i) WriteFile(dir / "Protol" / ("s" + std::to_string(i) + ".proto"), Schema(i, false));
+      for (int i = 0; i < kSchemas; ++i)
+        WriteFile(dir / "Protol" / ("s" + std::to_string(i) + ".proto"), Schema(i, false));
       for (int i = 1; edit && i < kSchemas; i += 2) {
         WriteFile(dir / "Protol" / ("s" + std::to_string(i) + ".proto"), Schema(i, true));
       }
@@ -85,7 +88,8 @@ TEST(Rerun, OverAHalfOldOutputFolderReplacesOnlyWhatChanged) {
     EXPECT_EQ(rerun.status, expected.status);
     EXPECT_EQ(rerun.out, expected.out);
     EXPECT_EQ(rerun.err, "");
-    EXPECT_TRUE(ReadTree(work / t.out) == ReadTree(fresh / t.out)) << "the files differ from a first run's";
+    EXPECT_TRUE(ReadTree(work / t.out) == ReadTree(fresh / t.out))
+        << "the files differ from a first run's";
     const std::map<std::string, Identity> after = Identities(work / t.out);
     EXPECT_EQ(after.size(), static_cast<std::size_t>(kSchemas));
     for (int i = 0; i < kSchemas; ++i) {
@@ -99,7 +103,8 @@ TEST(Rerun, OverAHalfOldOutputFolderReplacesOnlyWhatChanged) {
         EXPECT_NE(after.at(name).mtime.tv_sec, 1000000000);
         continue;
       }
-      EXPECT_EQ(after.at(name).ino, before.at(name).ino) << "replaced, though its bytes are the same";
+      EXPECT_EQ(after.at(name).ino, before.at(name).ino)
+          << "replaced, though its bytes are the same";
       EXPECT_EQ(after.at(name).mtime.tv_sec, before.at(name).mtime.tv_sec);
       EXPECT_EQ(after.at(name).mtime.tv_nsec, before.at(name).mtime.tv_nsec);
     }

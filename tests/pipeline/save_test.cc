@@ -1,12 +1,11 @@
 #include "pipeline/save.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,7 +30,9 @@ class SaveTest : public FolderTest {
   static std::string Save(Saver& saver, const std::string& path, std::string_view text) {
     return saver.Write(path, std::span<const std::string_view>(&text, 1));
   }
-  std::string Save(const std::string& path, std::string_view text) { return Save(saver_, path, text); }
+  std::string Save(const std::string& path, std::string_view text) {
+    return Save(saver_, path, text);
+  }
   Saver saver_;  // a fresh one per case, as a run starts with
 };
 
@@ -81,9 +82,16 @@ TEST_F(SaveTest, NamesTakenAndFreeInAnyOrderAreEachWrittenWhole) {
   fs::create_directory(dir_ / "d.go");
   fs::create_symlink("gone/x.go", dir_ / "l.go");
   const std::vector<std::pair<std::string, std::string>> saves = {
-      {"t1.go", ""}, {"t2.go", ""}, {"f1.go", ""}, {"f2.go", ""}, {"t4.go", ""},
-      {"f3.go", ""}, {"d.go", "rename " + (dir_ / "d.go").string() + ": Is a directory"},
-      {"f4.go", ""}, {"l.go", ""}, {"f5.go", ""},
+      {"t1.go", ""},
+      {"t2.go", ""},
+      {"f1.go", ""},
+      {"f2.go", ""},
+      {"t4.go", ""},
+      {"f3.go", ""},
+      {"d.go", "rename " + (dir_ / "d.go").string() + ": Is a directory"},
+      {"f4.go", ""},
+      {"l.go", ""},
+      {"f5.go", ""},
   };
   for (int round = 0; round < 2; ++round) {
     for (const auto& [name, error] : saves) {
@@ -95,7 +103,8 @@ TEST_F(SaveTest, NamesTakenAndFreeInAnyOrderAreEachWrittenWhole) {
     }
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "d.go"));
-  EXPECT_EQ(fs::status(dir_ / "t4.go").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(dir_ / "t4.go").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
   // The dangling link was replaced by the file, and no temporary file is left.
   EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir_ / "l.go")));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 10);
@@ -117,7 +126,8 @@ TEST_F(SaveTest, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
 TEST_F(SaveTest, PiecesGoOutInOrderAsOneWholeFile) {
   // More pieces than one gathered write takes, some of them empty.
   std::vector<std::string> texts;
-  for (int i = 0; i < 3000; ++i) texts.push_back(i % 7 == 0 ? "" : "line " + std::to_string(i) + "\n");
+  for (int i = 0; i < 3000; ++i)
+    texts.push_back(i % 7 == 0 ? "" : "line " + std::to_string(i) + "\n");
   std::vector<std::string_view> pieces(texts.begin(), texts.end());
   std::string joined;
   for (const std::string& t : texts) joined += t;
@@ -154,7 +164,8 @@ pid_t HoldLock(const fs::path& path) {
   }
   close(ready[1]);
   char ok = 'n';
-  if (read(ready[0], &ok, 1) != 1 || ok != 'y') ADD_FAILURE() << "the lock on " << path << " was not taken";
+  if (read(ready[0], &ok, 1) != 1 || ok != 'y')
+    ADD_FAILURE() << "the lock on " << path << " was not taken";
   close(ready[0]);
   return pid;
 }
@@ -167,7 +178,8 @@ TEST_F(SaveTest, FirstSaveIntoAFolderRemovesOnlyTemporaryFilesThatNobodyCanStill
   me += platform::ProgramName(nullptr);
   me += '-';
   const std::string here = me + platform::InstanceId() + "-";
-  const std::string elsewhere = me + (platform::InstanceId() == "0badf00d" ? "0badf00e" : "0badf00d") + "-";
+  const std::string elsewhere =
+      me + (platform::InstanceId() == "0badf00d" ? "0badf00e" : "0badf00d") + "-";
   const std::string dead = std::to_string(ended);
   const auto hours_ago = std::chrono::hours(2);
   struct Case {
@@ -177,14 +189,15 @@ TEST_F(SaveTest, FirstSaveIntoAFolderRemovesOnlyTemporaryFilesThatNobodyCanStill
     bool removed;
   };
   const std::vector<Case> cases = {
-      {here + dead + "-0.tmp", false, false, true},                      // its run ended here
+      {here + dead + "-0.tmp", false, false, true},                        // its run ended here
       {here + std::to_string(getppid()) + "-3.tmp", false, false, false},  // its run is still going
-      {here + dead + "-1.tmp", false, true, false},       // its recorded writer ended, yet it is locked
-      {elsewhere + dead + "-0.tmp", false, false, false},  // another system's, young: its writer may live
-      {elsewhere + dead + "-1.tmp", true, false, true},    // another system's, long unchanged
-      {elsewhere + dead + "-2.tmp", true, true, false},    // another system's, old but locked
-      {me + dead + "-0.tmp", false, false, false},         // an earlier version's name, young
-      {me + dead + "-1.tmp", true, false, true},           // and long unchanged
+      {here + dead + "-1.tmp", false, true, false},  // its recorded writer ended, yet it is locked
+      {elsewhere + dead + "-0.tmp", false, false,
+       false},  // another system's, young: its writer may live
+      {elsewhere + dead + "-1.tmp", true, false, true},  // another system's, long unchanged
+      {elsewhere + dead + "-2.tmp", true, true, false},  // another system's, old but locked
+      {me + dead + "-0.tmp", false, false, false},       // an earlier version's name, young
+      {me + dead + "-1.tmp", true, false, true},         // and long unchanged
       {".otherprogram-" + platform::InstanceId() + "-" + dead + "-0.tmp", true, false, false},
       {here + dead + "-x.tmp", true, false, false},  // not of the form
       {here + dead + "-0.tmp.bak", true, false, false},
@@ -206,7 +219,6 @@ TEST_F(SaveTest, FirstSaveIntoAFolderRemovesOnlyTemporaryFilesThatNobodyCanStill
   EXPECT_EQ(Read(dir_ / "out.java"), "new");
 }
 
-
 // What a save finds under the name decides whether the file is left as it
 // is (the same inode, mode, links and modification time) or replaced.
 TEST_F(SaveTest, AFileThatHoldsTheSameBytesIsLeftAsItIs) {
@@ -214,7 +226,8 @@ TEST_F(SaveTest, AFileThatHoldsTheSameBytesIsLeftAsItIs) {
   // Larger than one read of the comparison takes, so that it reads in steps.
   const std::string large = [] {
     std::string t;
-    for (int i = 0; t.size() < (std::size_t{3} << 19); ++i) t += "  int field" + std::to_string(i) + ";\n";
+    for (int i = 0; t.size() < (std::size_t{3} << 19); ++i)
+      t += "  int field" + std::to_string(i) + ";\n";
     return t;
   }();
   std::string large_but_last = large;
@@ -223,9 +236,9 @@ TEST_F(SaveTest, AFileThatHoldsTheSameBytesIsLeftAsItIs) {
   same_size[same_size.size() - 2] = ']';
   struct Case {
     std::string name;
-    std::string content;                           // what the save writes
+    std::string content;                          // what the save writes
     std::function<void(const fs::path&)> before;  // makes what is under the name
-    bool kept;                                     // the file found there stays
+    bool kept;                                    // the file found there stays
     std::string error;
   };
   const auto file = [](const std::string& bytes) {
@@ -240,22 +253,29 @@ TEST_F(SaveTest, AFileThatHoldsTheSameBytesIsLeftAsItIs) {
       {"shorter", text, file(text.substr(0, text.size() - 1)), false, ""},
       {"empty_over_empty", "", file(""), true, ""},
       // A link to a file with the same bytes: link and file stay.
-      {"link_to_same", text, [&](const fs::path& p) {
+      {"link_to_same", text,
+       [&](const fs::path& p) {
          file(text)(p.string() + ".real");
          fs::create_symlink(p.filename().string() + ".real", p);
-       }, true, ""},
+       },
+       true, ""},
       // A file of two names: it keeps both.
-      {"two_names", text, [&](const fs::path& p) {
+      {"two_names", text,
+       [&](const fs::path& p) {
          file(text)(p);
          fs::create_hard_link(p, p.string() + ".other");
-       }, true, ""},
+       },
+       true, ""},
       // Nobody may read it (root may): replaced where it cannot be read, and
       // keeps its bits either way.
-      {"unreadable", text, [&](const fs::path& p) {
+      {"unreadable", text,
+       [&](const fs::path& p) {
          file(text)(p);
          fs::permissions(p, fs::perms::none);
-       }, geteuid() == 0, ""},
-      {"folder_in_the_way", text, [](const fs::path& p) { fs::create_directory(p); }, true, "rename "},
+       },
+       geteuid() == 0, ""},
+      {"folder_in_the_way", text, [](const fs::path& p) { fs::create_directory(p); }, true,
+       "rename "},
   };
   // Each case twice: as the first save into a folder that holds files, which
   // looks the name up first, and after a save that found its name free, which
@@ -286,7 +306,9 @@ TEST_F(SaveTest, AFileThatHoldsTheSameBytesIsLeftAsItIs) {
       struct stat st;
       ASSERT_EQ(stat(target.c_str(), &st), 0);
       EXPECT_EQ(st.st_ino == old_st.st_ino, c.kept);
-      EXPECT_EQ(st.st_mtim.tv_sec == old_st.st_mtim.tv_sec && st.st_mtim.tv_nsec == old_st.st_mtim.tv_nsec, c.kept);
+      EXPECT_EQ(st.st_mtim.tv_sec == old_st.st_mtim.tv_sec &&
+                    st.st_mtim.tv_nsec == old_st.st_mtim.tv_nsec,
+                c.kept);
       EXPECT_EQ(st.st_mode, old_st.st_mode);
       if (c.kept) {
         EXPECT_EQ(st.st_nlink, old_st.st_nlink);
