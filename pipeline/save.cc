@@ -248,17 +248,17 @@ void Saver::RemoveIfAbandoned(int dir, const char* name, const TempName& temp) {
 // Once per folder and run, before the first file is saved there: removes the
 // temporary files that earlier runs of this program left when they were
 // killed mid-save. Another program's files, and any that may still be
-// written, stay. True when this call looked at the folder and found other
-// entries in it, as an earlier run's output.
+// written, stay. True when the folder held other entries when it was swept,
+// as an earlier run's output does.
 bool Saver::SweepOnce(const std::string& dir) {
-  if (dir == last_swept_ || swept_.count(dir) != 0) return false;
+  if (dir == last_swept_) return last_swept_held_;
+  if (const auto seen = swept_.find(dir); seen != swept_.end()) return seen->second;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) {
-    if (errno != ENOENT) swept_.insert(dir);  // a missing folder is looked at again once made
+    if (errno != ENOENT)
+      swept_.emplace(dir, false);  // a missing folder is looked at again once made
     return false;
   }
-  swept_.insert(dir);
-  last_swept_ = dir;
   const long self = ::getpid();
   bool others = false;
   while (dirent* e = ::readdir(d)) {
@@ -272,6 +272,9 @@ bool Saver::SweepOnce(const std::string& dir) {
     RemoveIfAbandoned(::dirfd(d), e->d_name, temp);
   }
   ::closedir(d);
+  swept_.emplace(dir, others);
+  last_swept_ = dir;
+  last_swept_held_ = others;
   return others;
 }
 
@@ -307,24 +310,22 @@ bool Saver::HoldsPieces(const std::string& path, std::span<const std::string_vie
 std::string Saver::Write(const std::string& path, std::span<const std::string_view> pieces,
                          int* failed_errno) {
   const std::string& folder = FolderOf(path);
-  // A folder that holds files already, as an earlier run's output, will
-  // likely hold this name too: looked up first.
-  if (SweepOnce(folder)) last_taken_ = true;
   // A new file is linked in under its name, and the link fails when the name
   // is taken; only then is the name looked up. In a fresh output folder no
-  // name is taken, over an earlier run's output nearly every one is: a name
-  // is looked up first only when the last one written was found taken.
+  // name is taken. In one that held files when the run first came to it, as
+  // an earlier run's output, nearly every one is: there each name is looked
+  // up first, so that a file that holds the same bytes costs no write at all
+  // (an unnamed file written and dropped shows as a change to watchers).
+  const bool look_up_first = SweepOnce(folder);
   struct stat st;
-  bool found = last_taken_ && ::lstat(path.c_str(), &st) == 0;
-  if (!found && (!last_taken_ || errno == ENOENT)) {
+  bool found = look_up_first && ::lstat(path.c_str(), &st) == 0;
+  if (!found && (!look_up_first || errno == ENOENT)) {
     std::string error;
     if (WriteUnnamed(path, folder, pieces, link_by_proc_, error, failed_errno) == NewFile::Done) {
-      last_taken_ = false;
       return error;
     }
     found = ::lstat(path.c_str(), &st) == 0;
   }
-  last_taken_ = found;
   // A link at the target is written through, as opening the target would.
   std::string target = path;
   if (found && S_ISLNK(st.st_mode)) {

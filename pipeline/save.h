@@ -5,14 +5,14 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace pipeline {
 
 // Writes output files so that each appears under its name only whole, even
 // when the process is killed mid-save. What it learns from one save serves
-// the next: the folder of the last path, whether names there are found taken,
-// the folders already swept, the names of its temporary files. The run owns
+// the next: the folder of the last path, the folders already swept and
+// whether they held files then, the names of its temporary files. The run owns
 // one Saver for all its saves; a test takes a fresh one per case.
 class Saver {
  public:
@@ -56,10 +56,10 @@ class Saver {
   std::string stem_;               // of this process's temporary names, once one is needed
   unsigned serial_ = 0;            // of the next temporary name
   std::string folder_;             // of the last path saved
-  bool last_taken_ = false;        // the last path saved was found taken
   bool link_by_proc_ = false;      // see platform::LinkUnnamed
-  std::unordered_set<std::string> swept_;
-  std::string last_swept_;             // the folder swept last, where nearly every save goes
+  std::unordered_map<std::string, bool> swept_;  // whether each folder held entries
+  std::string last_swept_;  // the folder swept last, where nearly every save goes
+  bool last_swept_held_ = false;
   std::unique_ptr<char[]> old_bytes_;  // room for comparing, once a file is compared
 };
 

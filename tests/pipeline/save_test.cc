@@ -277,14 +277,19 @@ TEST_F(SaveTest, AFileThatHoldsTheSameBytesIsLeftAsItIs) {
       {"folder_in_the_way", text, [](const fs::path& p) { fs::create_directory(p); }, true,
        "rename "},
   };
-  // Each case twice: as the first save into a folder that holds files, which
-  // looks the name up first, and after a save that found its name free, which
-  // tries to link a new file in first.
-  for (const bool after_a_new_name : {false, true}) {
+  // Each case twice: in a folder that held files when the saver first came
+  // to it, where a name is looked up first, and in one that was empty then,
+  // where a new file is linked in first and the name looked up only when the
+  // link finds it taken.
+  for (const bool empty_at_first : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.name + (after_a_new_name ? ", after a new name" : ", first save"));
-      const fs::path folder = dir_ / (c.name + (after_a_new_name ? "-2" : "-1"));
+      SCOPED_TRACE(c.name + (empty_at_first ? ", folder empty at first" : ", folder of files"));
+      const fs::path folder = dir_ / (c.name + (empty_at_first ? "-2" : "-1"));
       fs::create_directory(folder);
+      Saver saver;
+      if (empty_at_first) {
+        EXPECT_EQ(Save(saver, (folder / "new.java").string(), "new"), "");
+      }
       const fs::path target = folder / "a.java";
       c.before(target);
       // Times set in the past, so that a replaced file cannot share them.
@@ -293,10 +298,6 @@ TEST_F(SaveTest, AFileThatHoldsTheSameBytesIsLeftAsItIs) {
       struct stat old_st;
       ASSERT_EQ(stat(target.c_str(), &old_st), 0);
 
-      Saver saver;
-      if (after_a_new_name) {
-        EXPECT_EQ(Save(saver, (folder / "new.java").string(), "new"), "");
-      }
       const std::string error = Save(saver, target.string(), c.content);
       if (!c.error.empty()) {
         EXPECT_EQ(error.substr(0, c.error.size()), c.error);
@@ -326,7 +327,7 @@ TEST_F(SaveTest, AFileThatHoldsTheSameBytesIsLeftAsItIs) {
         EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
       }
       const std::size_t made = c.name == "link_to_same" || c.name == "two_names" ? 2 : 1;
-      EXPECT_EQ(entries, made + (after_a_new_name ? 1 : 0));
+      EXPECT_EQ(entries, made + (empty_at_first ? 1 : 0));
     }
   }
 }
