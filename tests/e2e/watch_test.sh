@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a file watcher (tsc --watch, a dev server, an IDE) sees of a run over an
 # earlier run's output, by inotifywait: nothing in the output folder when no
-# schema changed, and events for the output of the one edited schema alone.
+# schema changed, and events for the output of the one edited or added
+# schema alone.
 # The events watched are those that tell a change: a file made, written,
 # closed after writing, given other attributes, moved or removed.
 # Usage: watch_test.sh <folder of the programs> <examples/Protol>
@@ -9,7 +10,11 @@ set -uo pipefail
 programs=$(cd "$1" && pwd) schemas=$(cd "$2" && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
 command -v inotifywait >/dev/null || skip "inotifywait not installed (apt-get install -y inotify-tools)"
-scratch=$(mktemp -d)
+# On tmpfs where there is one, which lists a folder newest first: a schema
+# added is then saved before the unchanged ones.
+base=/dev/shm
+[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
+scratch=$(mktemp -d "$base/protogen-watch-XXXXXX")
 watcher=
 trap '[ -n "$watcher" ] && kill "$watcher" 2>/dev/null; rm -rf "$scratch"' EXIT
 fail=0
@@ -61,6 +66,18 @@ for pair in tarnel:Protocal_java:java fenrik:Protocal_go:go quorvi:Protocal:ts; 
   # Its own output, and the temporary file it is written to first.
   others=$(grep -v " items\.$ext\$" "$scratch/seen" | grep -v " \.$program-[0-9a-f-]*\.tmp\$")
   [ -z "$others" ] || bad "$program: an edit of items.proto changed other files:"$'\n'"$others"
-  echo "$program: no event over unchanged schemas; $(wc -l <"$scratch/seen") for the edited one's output"
+  edited=$(wc -l <"$scratch/seen")
+
+  # A new schema beside unchanged ones: its output is made, no other changes.
+  cp "$work/Protol/quests.proto" "$work/Protol/added.proto"
+  watched_run "$program" "$out"
+  grep -q " added\.$ext\$" "$scratch/seen" || bad "$program: no output for the new schema:"$'\n'"$(cat "$scratch/seen")"
+  # Its own, and the file it is written to first: an unnamed one (which
+  # inotify names "#<inode>") or a temporary one. One file alone.
+  others=$(grep -v " added\.$ext\$" "$scratch/seen" | grep -v " #[0-9]*\$" | grep -v " \.$program-[0-9a-f-]*\.tmp\$")
+  [ -z "$others" ] || bad "$program: a new schema changed other files:"$'\n'"$others"
+  written_first=$( (grep -o " #[0-9]*\$" "$scratch/seen"; grep -o " \.$program-[0-9a-f-]*\.tmp\$" "$scratch/seen") | sort -u | wc -l)
+  [ "$written_first" -le 1 ] || bad "$program: a new schema had more files written than its own:"$'\n'"$(cat "$scratch/seen")"
+  echo "$program: no event over unchanged schemas; $edited for the edited one's output, $(wc -l <"$scratch/seen") for a new one's"
 done
 exit $fail
