@@ -3,24 +3,18 @@
 # each in a folder <platform>-<arch> of its own, and a launcher that starts
 # the one that fits (npm/quorvi.js).
 
-# Node's names for this build's own platform.
-string(TOLOWER "${CMAKE_SYSTEM_NAME}" npm_own_os)
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(npm_own_cpu x64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-  set(npm_own_cpu arm64)
-else()
-  set(npm_own_cpu ${CMAKE_SYSTEM_PROCESSOR})
-endif()
-
-# The platform builds that go into the package, each as
-# "<platform>-<arch>|<quorvi of that build>|<strip tool for it>". The first is
-# this build's own quorvi and must exist; the others are packed when they
-# exist at packing time and left out otherwise. A platform named twice is
-# packed once, from its first entry.
+# The platform builds that go into the package: the handed-out builds
+# (cmake/other_builds.cmake), each as
+# "<node's platform>-<node's arch>|<its quorvi>|<strip tool for it>". The
+# first must exist; the others are packed when they exist at packing time and
+# left out otherwise. The macOS programs are packed as linked: zig's linker
+# strips them and signs what it writes, and a strip afterwards would break
+# the signature.
 set(npm_builds
-  "${npm_own_os}-${npm_own_cpu}|$<TARGET_FILE:quorvi>|${CMAKE_STRIP}"
-  "linux-arm64|${PROJECT_SOURCE_DIR}/build/arm64-package/programs/quorvi|aarch64-linux-gnu-strip")
+  "linux-x64|${PROJECT_SOURCE_DIR}/build/linux-x64/programs/quorvi|strip"
+  "linux-arm64|${PROJECT_SOURCE_DIR}/build/linux-arm64/programs/quorvi|aarch64-linux-gnu-strip"
+  "darwin-arm64|${PROJECT_SOURCE_DIR}/build/macos-arm64/programs/quorvi|"
+  "darwin-x64|${PROJECT_SOURCE_DIR}/build/macos-x64/programs/quorvi|")
 
 find_program(PROTOGEN_NPM npm)
 set(npm_settings ${CMAKE_CURRENT_BINARY_DIR}/npm_package_settings.cmake)
@@ -33,14 +27,16 @@ set(source_dir \"${PROJECT_SOURCE_DIR}\")
 set(stage \"${CMAKE_CURRENT_BINARY_DIR}/npm-stage\")
 set(tarball \"${CMAKE_CURRENT_BINARY_DIR}/quorvi-${PROJECT_VERSION}.tgz\")
 ")
-# Packed on every build of the target: the other platforms' builds are not
-# known to this build, so nothing tells when they changed.
+# Made where the handed-out builds are (PROTOGEN_HANDOUT); packed on every
+# build of the target: the other builds are not known to this one, so
+# nothing tells when they changed.
+if(NOT protogen_handout_builds)
+  return()
+endif()
 add_custom_target(npm_package
   COMMAND ${CMAKE_COMMAND} -DSETTINGS=${npm_settings} -P ${PROJECT_SOURCE_DIR}/cmake/npm_pack.cmake
-  DEPENDS quorvi
   BYPRODUCTS ${CMAKE_CURRENT_BINARY_DIR}/quorvi-${PROJECT_VERSION}.tgz
   VERBATIM)
-# The arm64 quorvi, when this build makes it (cmake/arm64.cmake), is fresh.
-if(TARGET arm64_programs)
-  add_dependencies(npm_package arm64_programs)
-endif()
+foreach(build IN LISTS protogen_handout_builds)
+  add_dependencies(npm_package programs_${build})
+endforeach()

@@ -1,4 +1,5 @@
-# The Debian package and the tarball (cmake --workflow --preset package).
+# The Debian package (cmake --workflow --preset package), and the tarballs of
+# the handed-out builds (PROTOGEN_STATIC, macOS: cmake/other_builds.cmake).
 set(CPACK_PACKAGE_NAME protogen)
 set(CPACK_PACKAGE_VENDOR "protogen maintainers")
 set(CPACK_PACKAGE_CONTACT "Seed 3a017442 maintainers <maintainers@users.noreply.c-seed-3a017442.example>")
@@ -12,8 +13,28 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)
-set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_SOURCE_GENERATOR "")
+# The processor as the file names give it: arm64 for 64-bit ARM on Linux as
+# on macOS, x86_64 for x86-64.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(package_cpu arm64)
+else()
+  set(package_cpu ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${package_cpu}")
+if(PROTOGEN_STATIC OR APPLE)
+  # Programs handed out as they are: protogen-<version>-Linux-x86_64.tar.gz,
+  # ...-Linux-arm64, ...-Darwin-arm64, ...-Darwin-x86_64.
+  set(CPACK_GENERATOR TGZ)
+else()
+  # The Debian package, linked against the system's C library.
+  set(CPACK_GENERATOR DEB)
+endif()
+if(APPLE)
+  # zig's linker strips the programs (cmake/macos.cmake) and signs what it
+  # writes; a strip afterwards would break the signature.
+  set(CPACK_STRIP_FILES OFF)
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
@@ -32,7 +53,6 @@ else()
     set(deb_arch ${CMAKE_SYSTEM_PROCESSOR})
   endif()
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_arch})
-  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-Linux-${deb_arch}")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
   set(cross_shlibs /var/lib/dpkg/info/libc6-${deb_arch}-cross.shlibs)
   if(EXISTS ${cross_shlibs})

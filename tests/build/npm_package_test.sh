@@ -13,6 +13,8 @@ for tool in node npm; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool not found (apt-get install -y nodejs npm)"; exit 77; }
 done
 [ -d "$source/tests/node_modules/typescript" ] || { echo "SKIP: no TypeScript (cd tests && npm ci)"; exit 77; }
+grep -q '^PROTOGEN_HANDOUT:BOOL=ON$' "$build/CMakeCache.txt" ||
+  { echo "SKIP: the npm package is made from the handed-out builds, which this build does not make (PROTOGEN_HANDOUT=ON, as in the dev preset)"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail=0
@@ -87,8 +89,10 @@ JS
 [ -z "$problems" ] || bad "the installed package:"$'\n'"$problems"
 own=$(node -p 'process.platform + "-" + process.arch')
 [ -x "$package/$own/quorvi" ] || bad "the package holds no $own build"
-arm64=$source/build/arm64-package/programs/quorvi
-[ ! -f "$arm64" ] || [ -x "$package/linux-arm64/quorvi" ] || bad "$arm64 exists, the package has no linux-arm64"
+for pair in linux-arm64:linux-arm64 macos-arm64:darwin-arm64 macos-x64:darwin-x64; do
+  other=$source/build/${pair%%:*}/programs/quorvi
+  [ ! -f "$other" ] || [ -x "$package/${pair#*:}/quorvi" ] || bad "$other exists, the package has no ${pair#*:}"
+done
 
 # npx quorvi and the built quorvi, on the examples and with a broken schema:
 # the same files, the same console, the same exit status.

@@ -41,13 +41,20 @@ std::vector<Schema> SchemasBelow(const fs::path& dir, const std::string& prefix)
 
 bool LayOut(const std::vector<Schema>& schemas, const fs::path& protol) {
   fs::create_directories(protol);
+  // Programs run in a root of their own do not see the corpus where it is.
+  const char* setting = std::getenv("PROTOGEN_COPY_SCHEMAS");
+  const bool copy = setting != nullptr && *setting != '\0' && std::string(setting) != "0";
   std::set<std::string> seen;
   for (const Schema& s : schemas) {
     if (!seen.insert(s.entry).second || s.Stem().find(".proto") != std::string::npos) {
       ADD_FAILURE() << "entry name " << s.entry << " of " << s.source << " is not unique";
       return false;
     }
-    fs::create_symlink(fs::absolute(s.source), protol / s.entry);
+    if (copy) {
+      fs::copy_file(s.source, protol / s.entry);
+    } else {
+      fs::create_symlink(fs::absolute(s.source), protol / s.entry);
+    }
   }
   return true;
 }

@@ -31,7 +31,9 @@ const std::vector<std::string>& CorpusFolders();
 // path below `dir` with "/" written as "__", behind `prefix`.
 std::vector<Schema> SchemasBelow(const fs::path& dir, const std::string& prefix = "");
 
-// Creates `protol` with one symbolic link per schema. Fails the current test
+// Creates `protol` with one symbolic link per schema, or with a copy of each
+// when PROTOGEN_COPY_SCHEMAS is set (for programs run in a root of their own,
+// which does not hold the schemas where they are). Fails the current test
 // (and returns false) when two schemas share an entry name.
 bool LayOut(const std::vector<Schema>& schemas, const fs::path& protol);
 
