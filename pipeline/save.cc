@@ -289,9 +289,8 @@ bool Saver::HoldsPieces(const std::string& path, std::span<const std::string_vie
   // empty instead of waiting for a writer.
   const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.ok()) return false;
-  if (!old_bytes_)
-    old_bytes_ =
-        std::make_unique_for_overwrite<char[]>(kCompareRoom);  // untouched room takes no memory
+  // Not cleared: room that no comparison reads into takes no memory.
+  if (!old_bytes_) old_bytes_.reset(new char[kCompareRoom]);
   PiecesCursor cursor{pieces};
   std::size_t seen = 0;
   for (;;) {
