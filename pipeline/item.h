@@ -55,7 +55,7 @@ struct Item {
   std::vector<ClassInfo> ClassMap;
   std::string_view packageName;
   std::unique_ptr<schema::File> definition;  // the tree the builders refer into
-  Host* host = &SystemHost();
+  Host* host = nullptr;  // what the job reads and writes through; the run's
 
   // The builders and file_content point into the record's own texts, so a
   // record stays where it was made.
@@ -194,13 +194,15 @@ struct Item {
   std::string path_;  // the output path
 };
 
-// The driver: one run over the input directory.
+// The driver: one run over the input directory, every job reading and
+// writing through `host`.
 template <class Lang>
 struct Main {
-  bool Start(const std::string& dirPath) {
+  bool Start(const std::string& dirPath, Host& host) {
     JobRoom<Lang> room;
-    return RunAll(dirPath, Lang::kLabel, [&room](std::string_view fileName, const std::string& filePath) {
+    return RunAll(dirPath, Lang::kLabel, [&room, &host](std::string_view fileName, const std::string& filePath) {
       Item<Lang> item = Lang::NewItem();
+      item.host = &host;
       item.TakeRoom(room);
       const bool ok = item.OpenProtoFile(fileName, filePath, Lang::kOutput);
       item.GiveRoom(room);

@@ -1,12 +1,12 @@
 // fenrik: Go declarations for every schema in ./Protol.
 #include "pipeline/console.h"
-#include "pipeline/platform.h"
+#include "pipeline/host.h"
 #include "to_go/go.h"
 
 int main(int, char** argv) {
-  pipeline::platform::KeepProgramName(argv[0]);
+  pipeline::SystemHost host(argv[0]);
   to_go::PbToGoMain driver;
-  bool ok = driver.Start("./Protol");
+  bool ok = driver.Start("./Protol", host);
   pipeline::Out().Flush();
   return ok ? 0 : 1;
 }
