@@ -21,10 +21,14 @@
 #   synthetic  2,000 self-contained schemas of about 20 KB (bench/make_workload.py)
 #   dense      one 100 MB schema of small declarations only: per message one
 #              comment line, 20 int32 fields, then a two-value enum
+#   rerun      the corpus over an earlier run's output, one schema in a
+#              hundred edited since: each program's run there, with the
+#              edited schemas' outputs put back as they were before each run,
+#              beside its first run (row "-first") into a fresh output folder
 # Commands per workload, each started without a shell from the workload's
 # folder: each program writing into a fresh output folder;
 # with PROTOC=1, `protoc -IProtol -o /dev/null Protol/*.proto` in one process
-# (all but corpus; left out where protoc is not installed); the floor, a copy of the
+# (all but corpus and rerun; left out where protoc is not installed); the floor, a copy of the
 # same files into a fresh place: `cp -r Protol copy` for a folder of many,
 # `cp Protol/dense.proto copy.proto` for the single dense file.
 # Peak memory is the maximum resident set of one run (/usr/bin/time -f %M),
@@ -36,7 +40,7 @@ runs=${1:-10}
 dense_runs=${2:-3}
 shift $(($# < 2 ? $# : 2))
 workloads=("$@")
-[ ${#workloads[@]} -gt 0 ] || workloads=(corpus linkable synthetic dense)
+[ ${#workloads[@]} -gt 0 ] || workloads=(corpus linkable synthetic dense rerun)
 
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
@@ -62,6 +66,8 @@ bin=$root/build/release/programs
 
 source "$root/bench/workloads.sh"
 for w in "${workloads[@]}"; do prepare_workload "$w"; done
+# The earlier output of the rerun workload, made by the programs under test.
+for w in "${workloads[@]}"; do [ "$w" != rerun ] || prepare_rerun_outputs "$bin"; done
 
 for w in "${workloads[@]}"; do
   dir=$work/$w
@@ -77,7 +83,7 @@ for w in "${workloads[@]}"; do
     copy=(cp -r Protol copy)
   fi
   with_protoc=false
-  if $have_protoc && [ "$w" != corpus ]; then
+  if $have_protoc && [ "$w" != corpus ] && [ "$w" != rerun ]; then
     with_protoc=true
     files=$(cd "$dir" && printf '%q ' Protol/*.proto)
   fi
@@ -95,6 +101,23 @@ for w in "${workloads[@]}"; do
       -n quorvi-base --prepare "rm -rf '$dir/Protocal'" "'$BASELINE/quorvi'"
     )
   fi
+  if [ "$w" = rerun ]; then
+    # Over the earlier output: each run finds the edited schemas' outputs as
+    # they were before the edit, and the others as it would write them. The
+    # first runs come after every rerun, since they remove the output.
+    cmds=()
+    for p in tarnel fenrik quorvi; do
+      restore_rerun_outputs "$p"
+      o=${rerun_out[$p]}
+      cmds+=(-n "$p" --prepare "cp -rT '$work/rerun/stale/$o' '$dir/$o'" "'$bin/$p'")
+      [ -z "${BASELINE:-}" ] || cmds+=(-n "$p-base" --prepare "cp -rT '$work/rerun/stale/$o' '$dir/$o'" "'$BASELINE/$p'")
+    done
+    for p in tarnel fenrik quorvi; do
+      o=${rerun_out[$p]}
+      cmds+=(-n "$p-first" --prepare "rm -rf '$dir/$o'" "'$bin/$p'")
+      [ -z "${BASELINE:-}" ] || cmds+=(-n "$p-base-first" --prepare "rm -rf '$dir/$o'" "'$BASELINE/$p'")
+    done
+  fi
   $with_protoc && cmds+=(-n protoc --prepare true "protoc -IProtol -o /dev/null $files")
   cmds+=(-n cp --prepare "rm -rf '$dir/copy' '$dir/copy.proto'" "${copy[*]}")
   (cd "$dir" && hyperfine -N --style basic --warmup "$warmup" --runs "$n" --export-json "$work/$w.json" \
@@ -103,9 +126,11 @@ for w in "${workloads[@]}"; do
   # Peak resident memory of one run of each.
   : >"$work/$w.memory"
   for p in tarnel fenrik quorvi; do
+    [ "$w" != rerun ] || restore_rerun_outputs "$p"
     kb=$(cd "$dir" && /usr/bin/time -f %M "$bin/$p" 2>&1 >/dev/null | tail -n 1)
     echo "$p $kb" >>"$work/$w.memory"
     if [ -n "${BASELINE:-}" ]; then
+      [ "$w" != rerun ] || restore_rerun_outputs "$p"
       kb=$(cd "$dir" && /usr/bin/time -f %M "$BASELINE/$p" 2>&1 >/dev/null | tail -n 1)
       echo "$p-base $kb" >>"$work/$w.memory"
     fi

@@ -9,11 +9,12 @@
 #                release build of this tree, built first)
 #       RUNS     timed runs per command for the wall time (default 5, after
 #                1 warm-up); 0 leaves the wall time out
-#       WORKLOAD of bench/workloads.sh; default corpus and dense1m
+#       WORKLOAD of bench/workloads.sh; default corpus, dense1m and rerun
 #
 # The instructions are those of one whole run under callgrind (valgrind),
-# started from the workload's folder with a fresh output folder: the
-# dynamic loader, the directory scan and the writes included. The fields are
+# started from the workload's folder with a fresh output folder (on rerun:
+# with the earlier run's output in place): the dynamic loader, the
+# directory scan and the writes included. The fields are
 # the run's "Field:" trace lines, one per ordinary field. The wall time is
 # hyperfine's median, also given over that of copying the same files
 # (`cp -r Protol copy`); the peak memory is the maximum resident set of one run
@@ -29,12 +30,12 @@ while getopts "b:r:" opt; do
   case $opt in
     b) bin=$(cd "$OPTARG" && pwd) ;;
     r) runs=$OPTARG ;;
-    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,23p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 workloads=("$@")
-[ ${#workloads[@]} -gt 0 ] || workloads=(corpus dense1m)
+[ ${#workloads[@]} -gt 0 ] || workloads=(corpus dense1m rerun)
 
 need=()
 command -v valgrind >/dev/null || need+=(valgrind)
@@ -56,11 +57,17 @@ source "$root/bench/workloads.sh"
 out=$work/instructions
 mkdir -p "$out"
 declare -A outdir=([tarnel]=Protocal_java [fenrik]=Protocal_go [quorvi]=Protocal)
+# The output a run starts from: none, or on rerun the earlier run's.
+fresh_output() {  # fresh_output <workload> <program>
+  rm -rf "${work:?}/$1/${outdir[$2]}"
+  [ "$1" != rerun ] || restore_rerun_outputs "$2"
+}
 
 rows=$out/rows.txt
 : >"$rows"
 for w in "${workloads[@]}"; do
   prepare_workload "$w"
+  [ "$w" != rerun ] || prepare_rerun_outputs "$bin"
   dir=$work/$w
   bytes=$(find "$dir/Protol" -name '*.proto' -printf '%s\n' | awk '{s += $1} END {print s + 0}')
   files=$(find "$dir/Protol" -name '*.proto' | wc -l)
@@ -68,7 +75,12 @@ for w in "${workloads[@]}"; do
   if [ "$runs" -gt 0 ]; then
     cmds=()
     for p in tarnel fenrik quorvi; do
-      cmds+=(-n "$p" --prepare "rm -rf '$dir/${outdir[$p]}'" "'$bin/$p'")
+      if [ "$w" = rerun ]; then
+        restore_rerun_outputs "$p"
+        cmds+=(-n "$p" --prepare "cp -rT '$work/rerun/stale/${outdir[$p]}' '$dir/${outdir[$p]}'" "'$bin/$p'")
+      else
+        cmds+=(-n "$p" --prepare "rm -rf '$dir/${outdir[$p]}'" "'$bin/$p'")
+      fi
     done
     cmds+=(-n cp --prepare "rm -rf '$dir/copy'" "cp -r Protol copy")
     (cd "$dir" && hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$out/$w.json" \
@@ -76,12 +88,12 @@ for w in "${workloads[@]}"; do
     rm -rf "$dir/copy"
   fi
   for p in tarnel fenrik quorvi; do
-    rm -rf "${dir:?}/${outdir[$p]}"
+    fresh_output "$w" "$p"
     (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file="$out/$w.$p.callgrind" \
       "$bin/$p" >"$out/$w.$p.console" 2>"$out/$w.$p.valgrind")
     ir=$(sed -n 's/^summary: *//p' "$out/$w.$p.callgrind")
     fields=$(grep -c '^  Field: ' "$out/$w.$p.console" || true)
-    rm -rf "${dir:?}/${outdir[$p]}"
+    fresh_output "$w" "$p"
     kb=$(cd "$dir" && /usr/bin/time -f %M "$bin/$p" 2>&1 >/dev/null | tail -n 1)
     rm -rf "${dir:?}/${outdir[$p]}"
     echo "$w $files $bytes $p $ir $fields $kb" >>"$rows"

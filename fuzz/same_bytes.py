@@ -15,7 +15,8 @@ folder in a scratch place:
               flipped, dropped, doubled or put in, or with a piece of it copied
               elsewhere
 Both builds run in the same folder, one after the other, so that they list it
-alike. Prints one line per set and every difference; exits 1 when any.
+alike; each program of each build runs into a fresh output folder, then again
+over its own earlier output, as every build after the first runs it. Prints one line per set and every difference; exits 1 when any.
 """
 import argparse
 import os
@@ -49,8 +50,11 @@ def outputs(folder):
     return {n: read(os.path.join(folder, n)) for n in sorted(os.listdir(folder))}
 
 
-def run(binary, work, out_dir):
+def run(binary, work, out_dir, again=False):
+    """A run into a fresh output folder, or, `again`, a second run over the first one's output."""
     shutil.rmtree(os.path.join(work, out_dir), ignore_errors=True)
+    if again:
+        subprocess.run([binary], cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
     r = subprocess.run([binary], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
     files = outputs(os.path.join(work, out_dir))
     shutil.rmtree(os.path.join(work, out_dir), ignore_errors=True)
@@ -65,26 +69,35 @@ def first_difference(a, b):
 
 
 def compare(name, work, ref, new):
+    """Each program of both builds into a fresh output folder, then over its own earlier output."""
     problems = []
     for program, out_dir in PROGRAMS.items():
-        a = run(os.path.join(ref, program), work, out_dir)
-        b = run(os.path.join(new, program), work, out_dir)
-        labels = ("exit status", "console", "standard error")
-        for label, x, y in zip(labels, a[:3], b[:3]):
-            if x != y:
-                where = ""
-                if isinstance(x, bytes):
-                    i = first_difference(x, y)
-                    where = " at byte %d: %r / %r" % (i, x[max(0, i - 40):i + 40], y[max(0, i - 40):i + 40])
-                problems.append("%s %s: %s differs%s" % (name, program, label, where))
-        fa, fb = a[3] or {}, b[3] or {}
-        if (a[3] is None) != (b[3] is None):
-            problems.append("%s %s: output folder made by one build only" % (name, program))
-        for f in sorted(set(fa) | set(fb)):
-            if fa.get(f) != fb.get(f):
-                x, y = fa.get(f, b""), fb.get(f, b"")
+        for again in (False, True):
+            a = run(os.path.join(ref, program), work, out_dir, again)
+            b = run(os.path.join(new, program), work, out_dir, again)
+            what = "%s %s%s" % (name, program, " (over its earlier output)" if again else "")
+            problems.extend(differences(what, a, b))
+    return problems
+
+
+def differences(what, a, b):
+    """What differs between two runs' exit status, console, standard error and files."""
+    problems = []
+    labels = ("exit status", "console", "standard error")
+    for label, x, y in zip(labels, a[:3], b[:3]):
+        if x != y:
+            where = ""
+            if isinstance(x, bytes):
                 i = first_difference(x, y)
-                problems.append("%s %s: %s differs at byte %d" % (name, program, f, i))
+                where = " at byte %d: %r / %r" % (i, x[max(0, i - 40):i + 40], y[max(0, i - 40):i + 40])
+            problems.append("%s: %s differs%s" % (what, label, where))
+    fa, fb = a[3] or {}, b[3] or {}
+    if (a[3] is None) != (b[3] is None):
+        problems.append("%s: output folder made by one build only" % what)
+    for f in sorted(set(fa) | set(fb)):
+        if fa.get(f) != fb.get(f):
+            x, y = fa.get(f, b""), fb.get(f, b"")
+            problems.append("%s: %s differs at byte %d" % (what, f, first_difference(x, y)))
     return problems
 
 

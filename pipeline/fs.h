@@ -2,12 +2,14 @@
 // operation, the path and the system's reason: "open Protol/x.proto: ...".
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pipeline {
+
+// "op path: reason", the form of every failure of the file system.
+std::string SysError(std::string_view op, std::string_view path, int err);
 
 enum class PathState { Exists, Missing, Unknown };
 
@@ -49,24 +51,6 @@ class Fd {
 
 // Opens a file for reading; not ok(), with `error` set, on failure.
 Fd OpenForRead(const std::string& path, std::string& error);
-
-// Writes `content` as the whole file `path` (mode 0644, umask applies), so
-// that the file appears under its name only whole, even when the process is
-// killed mid-save. A new file is written unnamed in the target's folder and
-// linked in when complete. An existing target is replaced through a temporary
-// file beside it, ".<program>-<pid>-<n>.tmp", that is then renamed over it;
-// the target keeps its permission bits, and a link at the target is written
-// through. A failed write leaves the target as it was and no new file behind.
-// The first save into a folder removes the temporary files that killed runs of
-// the same program left there. On failure `failed_errno`, when given, receives
-// the error number; the text reads "op path: reason".
-std::string WriteFileReplacing(const std::string& path, std::string_view content,
-                               int* failed_errno = nullptr);
-
-// The same, with the content given as pieces written in order (one gathered
-// write), so that a caller need not join them first.
-std::string WriteFileReplacing(const std::string& path, std::span<const std::string_view> pieces,
-                               int* failed_errno = nullptr);
 
 // Joins a directory and an entry name and cleans the result lexically:
 // "./Protol" + "shop.proto" gives "Protol/shop.proto". Written into `path`,

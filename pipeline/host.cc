@@ -1,29 +1,21 @@
 #include "pipeline/host.h"
 
 namespace pipeline {
-namespace {
 
-class System final : public Host {
- public:
-  bool Load(const std::string& path, schema::ParseResult& parsed, std::string& error) override {
-    const Fd fd = OpenForRead(path, error);
-    if (!fd.ok()) return false;
-    parsed = schema::ParseFd(fd.get());
-    return true;
-  }
-  PathState Probe(const std::string& path) override { return pipeline::Probe(path); }
-  std::string MakeDirs(const std::string& path) override { return pipeline::MakeDirs(path); }
-  std::string Write(const std::string& path, std::span<const std::string_view> pieces,
-                    int* failed_errno) override {
-    return WriteFileReplacing(path, pieces, failed_errno);
-  }
-};
+bool SystemHost::Load(const std::string& path, schema::ParseResult& parsed, std::string& error) {
+  const Fd fd = OpenForRead(path, error);
+  if (!fd.ok()) return false;
+  parsed = schema::ParseFd(fd.get());
+  return true;
+}
 
-}  // namespace
+PathState SystemHost::Probe(const std::string& path) { return pipeline::Probe(path); }
 
-Host& SystemHost() {
-  static System host;
-  return host;
+std::string SystemHost::MakeDirs(const std::string& path) { return pipeline::MakeDirs(path); }
+
+std::string SystemHost::Write(const std::string& path, std::span<const std::string_view> pieces,
+                              int* failed_errno) {
+  return saver_.Write(path, pieces, failed_errno);
 }
 
 }  // namespace pipeline

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pipeline/fs.h"
+#include "pipeline/save.h"
 #include "schema/parse.h"
 
 namespace pipeline {
@@ -19,13 +20,25 @@ class Host {
   // opened, with the reason in `error`; otherwise `parsed` holds the outcome.
   virtual bool Load(const std::string& path, schema::ParseResult& parsed, std::string& error) = 0;
   virtual PathState Probe(const std::string& path) = 0;
-  // As MakeDirs and WriteFileReplacing.
+  // As MakeDirs and Saver::Write.
   virtual std::string MakeDirs(const std::string& path) = 0;
   virtual std::string Write(const std::string& path, std::span<const std::string_view> pieces,
                             int* failed_errno) = 0;
 };
 
-// The file system.
-Host& SystemHost();
+// The file system, with the Saver of the run.
+class SystemHost final : public Host {
+ public:
+  // `argv0`: see Saver.
+  explicit SystemHost(const char* argv0 = nullptr) : saver_(argv0) {}
+  bool Load(const std::string& path, schema::ParseResult& parsed, std::string& error) override;
+  PathState Probe(const std::string& path) override;
+  std::string MakeDirs(const std::string& path) override;
+  std::string Write(const std::string& path, std::span<const std::string_view> pieces,
+                    int* failed_errno) override;
+
+ private:
+  Saver saver_;
+};
 
 }  // namespace pipeline

@@ -75,7 +75,7 @@ struct Item {
   std::vector<ClassInfo> ClassMap;
   std::string_view packageName;
   std::unique_ptr<schema::File> definition;  // the tree the builders refer into
-  Host* host = &SystemHost();
+  Host* host = nullptr;  // what the job reads and writes through; the run's
   Console* console = nullptr;  // the run's, where the job's lines go
 
   // The builders and file_content point into the record's own texts, so a
@@ -210,15 +210,17 @@ struct Item {
   std::string path_;  // the output path
 };
 
-// The driver: one run over the input directory, its console lines written to
-// standard output by the end of the run.
+// The driver: one run over the input directory, every job reading and
+// writing through `host`, its console lines written to standard output by
+// the end of the run.
 template <class Lang>
 struct Main {
-  bool Start(const std::string& dirPath) {
+  bool Start(const std::string& dirPath, Host& host) {
     Console out(STDOUT_FILENO);
     JobRoom<Lang> room;
     return RunAll(dirPath, Lang::kLabel, out, [&](std::string_view fileName, const std::string& filePath) {
       Item<Lang> item = Lang::NewItem();
+      item.host = &host;
       item.console = &out;
       item.TakeRoom(room);
       const bool ok = item.OpenProtoFile(fileName, filePath, Lang::kOutput);

@@ -26,11 +26,6 @@
 namespace pipeline::platform {
 namespace {
 
-std::string& KeptName() {
-  static std::string name = "protogen";
-  return name;
-}
-
 // FNV-1a: a short, stable digest of the texts that tell a system apart.
 std::uint32_t Digest(std::string_view text) {
   std::uint32_t h = 2166136261u;
@@ -61,15 +56,7 @@ void AppendLinkText([[maybe_unused]] std::string& out, [[maybe_unused]] const ch
 
 }  // namespace
 
-void KeepProgramName(const char* argv0) {
-  if (argv0 == nullptr || *argv0 == '\0') return;
-  std::string_view name = argv0;
-  const std::size_t slash = name.rfind('/');
-  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  if (!name.empty()) KeptName() = name;
-}
-
-std::string_view ProgramName() {
+std::string ProgramName([[maybe_unused]] const char* argv0) {
 #if defined(PROTOGEN_HAVE_PROGRAM_INVOCATION_SHORT_NAME)
   if (program_invocation_short_name != nullptr && *program_invocation_short_name != '\0') {
     return program_invocation_short_name;
@@ -77,26 +64,26 @@ std::string_view ProgramName() {
 #elif defined(PROTOGEN_HAVE_GETPROGNAME)
   if (const char* name = ::getprogname(); name != nullptr && *name != '\0') return name;
 #endif
-  return KeptName();
+  std::string_view name = argv0 != nullptr ? argv0 : "";
+  const std::size_t slash = name.rfind('/');
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  return std::string(name.empty() ? "protogen" : name);
 }
 
-const std::string& InstanceId() {
-  static const std::string id = [] {
-    std::string who;
-    // Linux: the boot, and the process-id namespace (containers on one boot
-    // have their own); with the host's name, which stands for the system
-    // alone in portable builds.
-    AppendFileText(who, "/proc/sys/kernel/random/boot_id");
-    AppendLinkText(who, "/proc/self/ns/pid");
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) == 0) who += host;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::uint32_t h = Digest(who);
-    std::string text(8, '0');
-    for (int i = 7; i >= 0; --i, h >>= 4) text[static_cast<std::size_t>(i)] = kHex[h & 15];
-    return text;
-  }();
-  return id;
+std::string InstanceId() {
+  std::string who;
+  // Linux: the boot, and the process-id namespace (containers on one boot
+  // have their own); with the host's name, which stands for the system
+  // alone in portable builds.
+  AppendFileText(who, "/proc/sys/kernel/random/boot_id");
+  AppendLinkText(who, "/proc/self/ns/pid");
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0) who += host;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::uint32_t h = Digest(who);
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, h >>= 4) text[static_cast<std::size_t>(i)] = kHex[h & 15];
+  return text;
 }
 
 int OpenUnnamed([[maybe_unused]] const std::string& dir) {
@@ -108,12 +95,12 @@ int OpenUnnamed([[maybe_unused]] const std::string& dir) {
 #endif
 }
 
-bool LinkUnnamed([[maybe_unused]] int fd, [[maybe_unused]] const std::string& path) {
+bool LinkUnnamed([[maybe_unused]] int fd, [[maybe_unused]] const std::string& path,
+                 [[maybe_unused]] bool& by_proc) {
 #ifdef PROTOGEN_UNNAMED_FILES
   // Linking a descriptor by itself needs CAP_DAC_READ_SEARCH; its /proc name
   // works for everyone where /proc is mounted. Once the first fails for want
   // of the capability, the second is used from then on.
-  static bool by_proc = false;
   if (!by_proc) {
     if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
     if (errno != ENOENT) return false;

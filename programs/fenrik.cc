@@ -1,10 +1,10 @@
 // fenrik: Go declarations for every schema in ./Protol.
-#include "pipeline/platform.h"
+#include "pipeline/host.h"
 #include "to_go/go.h"
 
 int main(int, char** argv) {
-  pipeline::platform::KeepProgramName(argv[0]);
+  pipeline::SystemHost host(argv[0]);
   to_go::PbToGoMain driver;
-  bool ok = driver.Start("./Protol");
+  bool ok = driver.Start("./Protol", host);
   return ok ? 0 : 1;
 }

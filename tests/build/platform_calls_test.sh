@@ -34,7 +34,7 @@ done
 compiler=$(python3 -c 'import json,shlex,sys; print(shlex.split(json.load(open(sys.argv[1]))[0]["command"])[0])' \
   "$build/compile_commands.json" 2>/dev/null)
 if [ -n "$compiler" ] && "$compiler" --version 2>/dev/null | grep -q 'Free Software Foundation'; then
-  for source in pipeline/platform.cc schema/storage.cc pipeline/fs.cc; do
+  for source in pipeline/platform.cc schema/storage.cc pipeline/fs.cc pipeline/save.cc; do
     command=$(python3 - "$build/compile_commands.json" "$source" <<'PY'
 import json, shlex, sys
 for entry in json.load(open(sys.argv[1])):

@@ -1,5 +1,5 @@
 // Each program killed with SIGKILL in the middle of a run: at each write,
-// open, link and rename it makes (by strace's fault injection), and at random
+// open, read, link and rename it makes (by strace's fault injection), and at random
 // moments. After every kill each file under a final name must be whole: the
 // complete new output or the untouched older file. A clean run afterwards
 // must leave exactly the expected files, no temporary ones.
@@ -85,12 +85,17 @@ bool IsTempOf(const std::string& program, const std::string& name) {
 }
 
 // The output folders a run of `t` starts from.
+enum class Outputs {
+  None,     // no output folder
+  Older,    // the outputs of older schemas, one output missing, and a
+            // temporary file of a killed earlier run
+  HalfOld,  // as Older, but every other output is the current one already
+};
 struct Start {
   std::string name;
-  bool full;  // holding the outputs of older schemas, one output missing,
-              // and a temporary file of a killed earlier run
+  Outputs outputs;
 };
-const Start kStarts[] = {{"empty", false}, {"full", true}};
+const Start kStarts[] = {{"empty", Outputs::None}, {"full", Outputs::Older}, {"half_current", Outputs::HalfOld}};
 
 class Fixture {
  public:
@@ -107,9 +112,13 @@ class Fixture {
   void Prepare(const Start& start) {
     fs::remove_all(out());
     WriteSchemas(work_, files_, messages_, false);
-    if (!start.full) return;
+    if (start.outputs == Outputs::None) return;
     fs::create_directories(out());
-    for (const auto& [name, content] : older_) WriteFile(out() / name, content);
+    bool current = false;
+    for (const auto& [name, content] : older_) {
+      current = start.outputs == Outputs::HalfOld && !current;
+      WriteFile(out() / name, current ? expected_.at(name) : content);
+    }
     WriteFile(out() / ("." + t_.program + "-" + pipeline::platform::InstanceId() + "-" + std::to_string(DeadPid()) +
                        "-0.tmp"),
               "left by a killed run");
@@ -159,8 +168,8 @@ class Fixture {
 };
 
 // The system calls a kill is injected at: every way a run writes, opens,
-// links, renames or removes a file.
-const char* const kCalls[] = {"write", "writev", "openat", "linkat", "rename", "unlinkat"};
+// reads, links, renames or removes a file.
+const char* const kCalls[] = {"write", "writev", "openat", "read", "linkat", "rename", "unlinkat"};
 
 // How often a clean run of `binary` in `cwd` makes each of kCalls.
 std::map<std::string, int> CountCalls(const std::string& strace, const fs::path& cwd, const std::string& binary) {
@@ -224,7 +233,7 @@ TEST(Crash, KilledAtRandomMomentsLeavesOnlyWholeFiles) {
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
     std::uniform_int_distribution<long> delay(0, span.count());
     for (int i = 0; i < kKillsPerProgram; ++i) {
-      const Start& start = kStarts[i % 2];
+      const Start& start = kStarts[i % 3];
       const long after = delay(random);
       const std::string what = start.name + " folder, killed after " + std::to_string(after) + " us";
       fx.Prepare(start);

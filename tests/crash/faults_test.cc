@@ -4,6 +4,8 @@
 // linked, /proc is missing. Every run must give the same files and console as
 // a run without faults, and leave no temporary file. A write that takes no
 // byte fails its file instead of being tried for ever.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -141,6 +143,43 @@ TEST(SaveFault, AWriteThatTakesNothingFailsItsFile) {
           << out;
     }
     EXPECT_TRUE(ReadTree(work / t.out).empty()) << "a file was left after writes that took nothing";
+  }
+}
+
+// An earlier output that cannot be opened or read for the comparison is
+// replaced, as a changed one would be: the same console, the same bytes.
+TEST(SaveFault, AnOldFileThatCannotBeComparedIsReplaced) {
+  std::string strace;
+  if (std::string why = FindUsableStrace(strace); !why.empty()) GTEST_SKIP() << why;
+  for (const Target& t : kTargets) {
+    SCOPED_TRACE(t.program);
+    const std::string binary = e2e::ProgramNamed(t.program).binary;
+    const std::string ext = t.program == "tarnel" ? ".java" : t.program == "fenrik" ? ".go" : ".ts";
+    const std::string old_file = "./" + t.out + "/s1" + ext;
+    for (const std::string& inject : {std::string("inject=openat:error=EACCES"), std::string("inject=read:error=EIO")}) {
+      SCOPED_TRACE(inject);
+      e2e::ScratchDir scratch;
+      const fs::path work = scratch.path() / "work";
+      WriteSchemas(work);
+      const fs::path console = scratch.path() / "console";
+      // The earlier run, then one over its output without the fault (whose
+      // status is that of a traced run of this build: a sanitizer's may differ).
+      Strace(strace, work, {"-o", "/dev/null", "--", binary}, console);
+      const int status = Strace(strace, work, {"-o", "/dev/null", "--", binary}, console);
+      const std::string expected = e2e::ReadFile(console);
+      const e2e::Tree files = ReadTree(work / t.out);
+      struct stat before;
+      ASSERT_EQ(stat((work / old_file).c_str(), &before), 0);
+      const fs::path log = scratch.path() / "trace";
+      EXPECT_EQ(Strace(strace, work, {"-f", "-o", log.string(), "-P", old_file, "-e", inject, "--", binary}, console),
+                status);
+      EXPECT_NE(e2e::ReadFile(log).find("(INJECTED)"), std::string::npos) << "the fault was never met";
+      EXPECT_EQ(e2e::ReadFile(console), expected);
+      EXPECT_TRUE(ReadTree(work / t.out) == files);
+      struct stat after;
+      ASSERT_EQ(stat((work / old_file).c_str(), &after), 0);
+      EXPECT_NE(after.st_ino, before.st_ino) << "not replaced";
+    }
   }
 }
 

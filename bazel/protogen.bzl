@@ -1,0 +1,90 @@
+"""protogen: plain declarations of .proto schemas, made by tarnel, fenrik or quorvi.
+
+    load("@protogen//bazel:protogen.bzl", "protogen")
+
+    protogen(
+        name = "config_java",
+        srcs = glob(["Protol/*.proto"]),
+        program = "@protogen//programs:tarnel",  # the default; or fenrik, quorvi
+    )
+
+The program runs once for all the schemas of the rule, in a folder of its
+own where they are laid out as its ./Protol. Each schema gives one output,
+known before the action runs: <name>/Protocal_java/<schema>.java (tarnel),
+<name>/Protocal_go/<schema>.go (fenrik) or <name>/Protocal/<schema>.ts
+(quorvi), <schema> being the file name without its final ".proto". A schema
+that fails fails the action, with the program's console as its message.
+"""
+
+# Per program: the output folder it writes and the extension of its files.
+_PROGRAMS = {
+    "tarnel": ("Protocal_java", ".java"),
+    "fenrik": ("Protocal_go", ".go"),
+    "quorvi": ("Protocal", ".ts"),
+}
+
+# Run in the action's folder: $1 the output folder, $2 the program, then the
+# schemas. The work folder holds the schemas' links as Protol/ and the
+# output folder's link under the program's name for it; it is removed again.
+_RUN = """\
+set -eu
+here=$PWD out=$PWD/$1 program=$PWD/$2 folder=$3
+shift 3
+work=$(mktemp -d "${TMPDIR:-/tmp}/protogen.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/Protol"
+for schema in "$@"; do ln -s "$here/$schema" "$work/Protol/"; done
+ln -s "$out" "$work/$folder"
+cd "$work"
+if ! "$program" >console 2>&1; then
+  cat console >&2
+  exit 1
+fi
+"""
+
+def _protogen_impl(ctx):
+    program = ctx.executable.program
+    if program.basename not in _PROGRAMS:
+        fail("program must be tarnel, fenrik or quorvi, not " + program.basename)
+    folder, extension = _PROGRAMS[program.basename]
+    if not ctx.files.srcs:
+        fail("no schemas in srcs")
+    outputs = []
+    by_name = {}
+    for schema in ctx.files.srcs:
+        name = schema.basename
+        if not name.endswith(".proto"):
+            fail("%s is no .proto schema" % schema.short_path)
+        if name in by_name:
+            fail("two schemas named %s: %s and %s" % (name, by_name[name].short_path, schema.short_path))
+        by_name[name] = schema
+        outputs.append(ctx.actions.declare_file("%s/%s/%s%s" % (ctx.label.name, folder, name[:-len(".proto")], extension)))
+    args = ctx.actions.args()
+    args.add(outputs[0].dirname)
+    args.add(program.path)
+    args.add(folder)
+    args.add_all(ctx.files.srcs)
+    ctx.actions.run_shell(
+        command = _RUN,
+        arguments = [args],
+        inputs = ctx.files.srcs,
+        tools = [program],
+        outputs = outputs,
+        mnemonic = "Protogen",
+        progress_message = "%s: declarations of %d schemas for %s" % (program.basename, len(outputs), ctx.label),
+    )
+    return [DefaultInfo(files = depset(outputs))]
+
+protogen = rule(
+    implementation = _protogen_impl,
+    doc = "Plain declarations of .proto schemas by tarnel, fenrik or quorvi.",
+    attrs = {
+        "srcs": attr.label_list(allow_files = [".proto"], doc = "The schemas."),
+        "program": attr.label(
+            default = Label("//programs:tarnel"),
+            executable = True,
+            cfg = "exec",
+            doc = "tarnel (Java), fenrik (Go) or quorvi (TypeScript).",
+        ),
+    },
+)
