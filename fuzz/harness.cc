@@ -84,11 +84,13 @@ template <class Lang>
 std::string RunJob(std::string_view data, bool& parsed) {
   pipeline::MemoryHost host;
   host.inputs.emplace("Protol/fuzz.proto", data);
+  pipeline::Console out(-1);
+  out.Capture(true);
   pipeline::Item<Lang> item = Lang::NewItem();
   item.host = &host;
+  item.console = &out;
   const bool ok = item.OpenProtoFile("fuzz.proto", "Protol/fuzz.proto", Lang::kOutput);
-  std::string console(pipeline::Out().Captured());
-  pipeline::Out().Clear();
+  std::string console(out.Captured());
   if (std::string bad = CheckText("console", console); !bad.empty()) return bad;
   parsed = ok;
   if (!ok) {
@@ -134,15 +136,12 @@ std::string CheckParse(std::string_view data) {
 }
 
 std::string CheckJob(std::string_view data) {
-  pipeline::Out().Capture(true);
-  pipeline::Out().Clear();
   // Parsing does not depend on the language: a schema that the first job
   // could not parse fails the same way in the others.
   bool parsed = false;
   std::string problem = RunJob<to_java::Java>(data, parsed);
   if (problem.empty() && parsed) problem = RunJob<to_go::Go>(data, parsed);
   if (problem.empty() && parsed) problem = RunJob<to_ts::Ts>(data, parsed);
-  pipeline::Out().Clear();
   return problem;
 }
 

@@ -40,9 +40,4 @@ void Console::Flush() {
   buf_.clear();
 }
 
-Console& Out() {
-  static Console console(STDOUT_FILENO);
-  return console;
-}
-
 }  // namespace pipeline

@@ -1,6 +1,6 @@
-// Buffered standard output. Every console line of a run goes through here, so
-// lines keep their order and reach the terminal in few large writes (at the
-// latest when a schema file's job ends).
+// Buffered standard output. Every console line of a run goes through the
+// run's Console, so lines keep their order and reach the terminal in few
+// large writes (at the latest when a schema file's job ends).
 #pragma once
 
 #include <initializer_list>
@@ -67,8 +67,5 @@ class Console {
   bool gone_ = false;  // the console takes nothing more (its reader went away)
   schema::Bytes buf_;
 };
-
-// The process's standard output.
-Console& Out();
 
 }  // namespace pipeline

@@ -3,6 +3,8 @@
 // completion label and file frame.
 #pragma once
 
+#include <unistd.h>
+
 #include <memory>
 #include <new>
 #include <span>
@@ -11,22 +13,40 @@
 #include <utility>
 #include <vector>
 
+#include "pipeline/console.h"
 #include "pipeline/format.h"
 #include "pipeline/host.h"
 #include "pipeline/job.h"
 #include "pipeline/names.h"
+#include "pipeline/table_info.h"
 #include "schema/tree.h"
 #include "schema/walk.h"
 
 namespace pipeline {
 
-// Room that the jobs of a run hand on, one to the next: the lists and texts
-// of a job record, emptied when its job is done, for the fresh record of the
-// next job to be made with, so that it takes no room from the allocator.
-// Nothing that a job held passes on, only the room; large room goes back with
-// its record.
+// The memory that the jobs of a run hand on, one to the next, owned by the
+// run: the lists and texts of a job record, emptied when its job is done,
+// for the fresh record of the next job to be made with, so that it takes no
+// room from the allocator. Nothing that a job held passes on, only the room.
 template <class Lang>
 struct JobRoom {
+  // Room larger than this goes back to the heap with its record: the run
+  // then holds about what the job at hand needs, not what the largest job
+  // before it needed, while the lists and texts of nearly every schema (a
+  // few KB) are kept.
+  static constexpr std::size_t kMostKept = std::size_t{16} << 10;
+
+  // Empties `mine` and keeps its room in `kept`, unless there is more of it
+  // than kMostKept.
+  template <class T>
+  static void HandOn(T& mine, T& kept) {
+    mine.clear();
+    std::size_t bytes = mine.capacity();
+    if constexpr (requires { typename T::value_type; }) bytes *= sizeof(typename T::value_type);
+    using std::swap;
+    if (bytes <= kMostKept) swap(mine, kept);
+  }
+
   std::vector<typename Lang::EnumInfo> enums;
   std::vector<typename Lang::ClassInfo> classes;
   schema::Bytes enum_text;
@@ -56,6 +76,7 @@ struct Item {
   std::string_view packageName;
   std::unique_ptr<schema::File> definition;  // the tree the builders refer into
   Host* host = nullptr;  // what the job reads and writes through; the run's
+  Console* console = nullptr;  // the run's, where the job's lines go
 
   // The builders and file_content point into the record's own texts, so a
   // record stays where it was made.
@@ -69,7 +90,7 @@ struct Item {
     output = out;
     Name = BaseName(name);
     file_content = {};
-    definition = LoadSchema(*host, path);
+    definition = LoadSchema(*host, *console, path);
     if (!definition) return false;
     try {
       DoSheetTable(*definition);
@@ -78,7 +99,7 @@ struct Item {
       // The blocks of this file do not fit in memory: it fails alone, and
       // what it held is given back before the failure is reported.
       Drop();
-      ReportSaveFailure(OutputPath(), kOutOfMemory);
+      ReportSaveFailure(*console, OutputPath(), kOutOfMemory);
       return false;
     }
     return SaveFile();
@@ -96,6 +117,8 @@ struct Item {
     class_text_.reserve(classes * kRoomPerBlock);
     // Every block is built in place in the text of its kind, followed by the
     // line feed that separates it from the next.
+    enum_output_ = {&enum_text_, console};
+    class_output_ = {&class_text_, console};
     schema::WalkEach(
         tree,
         [this](const schema::Node& n) {
@@ -104,7 +127,7 @@ struct Item {
         [this](const schema::Node& n) {
           if (n.kind() != schema::Kind::Enum) return;
           EnumInfo& info = EnumMap.emplace_back(Lang::NewEnum(n));
-          info.file_content.Open(enum_text_);
+          info.file_content.Open(enum_output_);
           info.Init(n);
           info.file_content.Close();
           enum_text_.push_back('\n');
@@ -113,7 +136,7 @@ struct Item {
           if (n.kind() != schema::Kind::Message && n.kind() != schema::Kind::Extend) return;
           m = n;
           ClassInfo& info = ClassMap.emplace_back(Lang::NewClass());
-          info.file_content.Open(class_text_);
+          info.file_content.Open(class_output_);
           info.DoData(n);
           info.file_content.Close();
           class_text_.push_back('\n');
@@ -132,7 +155,7 @@ struct Item {
     file_content = pieces_;
   }
 
-  bool SaveFile() { return SaveOutput(*host, output, OutputPath(), file_content); }
+  bool SaveFile() { return SaveOutput(*host, *console, output, OutputPath(), file_content); }
 
   // A fresh record takes the room that the job before it handed on (see
   // JobRoom); its fields stay empty.
@@ -142,11 +165,11 @@ struct Item {
       swap(mine, kept);
     });
   }
-  // After its job: empties the lists and texts and hands their room on,
-  // unless it is over kKeptRoom.
+  // After its job: empties the lists and texts and hands their room on (see
+  // JobRoom::HandOn).
   void GiveRoom(JobRoom<Lang>& room) {
     file_content = {};
-    EachRoom(room, [](auto& mine, auto& kept) { HandOn(mine, kept); });
+    EachRoom(room, [](auto& mine, auto& kept) { JobRoom<Lang>::HandOn(mine, kept); });
   }
 
  private:
@@ -160,15 +183,6 @@ struct Item {
     f(head_, room.head);
     f(tail_, room.tail);
     f(path_, room.path);
-  }
-  static constexpr std::size_t kKeptRoom = std::size_t{1} << 14;
-  template <class T>
-  static void HandOn(T& mine, T& room) {
-    mine.clear();
-    std::size_t bytes = mine.capacity();
-    if constexpr (requires { typename T::value_type; }) bytes *= sizeof(typename T::value_type);
-    using std::swap;
-    if (bytes <= kKeptRoom) swap(mine, room);
   }
   // Good until the next call.
   const std::string& OutputPath() {
@@ -188,6 +202,8 @@ struct Item {
   static constexpr std::size_t kRoomPerBlock = 256;
   schema::Bytes enum_text_;   // the enum blocks, one after the other
   schema::Bytes class_text_;  // the class blocks, one after the other
+  BlockOutput enum_output_;
+  BlockOutput class_output_;
   schema::Bytes head_;
   schema::Bytes tail_;
   std::string_view pieces_[4];
@@ -195,14 +211,17 @@ struct Item {
 };
 
 // The driver: one run over the input directory, every job reading and
-// writing through `host`.
+// writing through `host`, its console lines written to standard output by
+// the end of the run.
 template <class Lang>
 struct Main {
   bool Start(const std::string& dirPath, Host& host) {
+    Console out(STDOUT_FILENO);
     JobRoom<Lang> room;
-    return RunAll(dirPath, Lang::kLabel, [&room, &host](std::string_view fileName, const std::string& filePath) {
+    return RunAll(dirPath, Lang::kLabel, out, [&](std::string_view fileName, const std::string& filePath) {
       Item<Lang> item = Lang::NewItem();
       item.host = &host;
+      item.console = &out;
       item.TakeRoom(room);
       const bool ok = item.OpenProtoFile(fileName, filePath, Lang::kOutput);
       item.GiveRoom(room);

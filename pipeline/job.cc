@@ -11,16 +11,13 @@
 #include "schema/parse.h"
 
 namespace pipeline {
-namespace {
-constexpr Template kBanner = "added by kovar @ 2024/11/27 17:35 kovar@example.com \n";
-}
 
-std::unique_ptr<schema::File> LoadSchema(Host& host, const std::string& path) {
+std::unique_ptr<schema::File> LoadSchema(Host& host, Console& out, const std::string& path) {
   std::string error;
   schema::ParseResult parsed;
   try {
     if (!host.Load(path, parsed, error)) {
-      Out().Line({"Error opening .proto file:", error});
+      out.Line({"Error opening .proto file:", error});
       return nullptr;
     }
   } catch (const std::bad_alloc&) {
@@ -32,19 +29,19 @@ std::unique_ptr<schema::File> LoadSchema(Host& host, const std::string& path) {
     parsed.error += '\n';
   }
   if (!parsed.ok()) {
-    Out().Line({"Error parsing .proto file:", parsed.error});
+    out.Line({"Error parsing .proto file:", parsed.error});
     return nullptr;
   }
   return std::move(parsed.file);
 }
 
-void ReportSaveFailure(const std::string& path, std::string_view error) {
-  Out().Format<"失败 配置文件%s err=%s \n">(path, error);
+void ReportSaveFailure(Console& out, const std::string& path, std::string_view error) {
+  out.Format<"失败 配置文件%s err=%s \n">(path, error);
 }
 
 namespace {
 
-bool SaveTo(Host& host, std::string_view output, const std::string& path,
+bool SaveTo(Host& host, Console& out, std::string_view output, const std::string& path,
             std::span<const std::string_view> content) {
   // The write is tried first: the output directory is there for every file
   // but the first, and a missing one makes the write fail with ENOENT.
@@ -53,38 +50,37 @@ bool SaveTo(Host& host, std::string_view output, const std::string& path,
   if (!error.empty() && failed == ENOENT && host.Probe(std::string(output)) == PathState::Missing) {
     error = host.MakeDirs(std::string(output));
     if (!error.empty()) {
-      Out().Line({"Failed to create directory:", error});
+      out.Line({"Failed to create directory:", error});
       return false;
     }
-    Out().Line({"Directory created successfully!"});
+    out.Line({"Directory created successfully!"});
     error = host.Write(path, content, nullptr);
   }
   if (!error.empty()) {
-    ReportSaveFailure(path, error);
+    ReportSaveFailure(out, path, error);
     return false;
   }
-  Out().Line({"配置文件已生成", path});
+  out.Line({"配置文件已生成", path});
   return true;
 }
 
 }  // namespace
 
-bool SaveOutput(Host& host, std::string_view output, const std::string& path,
+bool SaveOutput(Host& host, Console& out, std::string_view output, const std::string& path,
                 std::span<const std::string_view> content) {
   try {
-    return SaveTo(host, output, path, content);
+    return SaveTo(host, out, output, path, content);
   } catch (const std::bad_alloc&) {
-    ReportSaveFailure(path, kOutOfMemory);
+    ReportSaveFailure(out, path, kOutOfMemory);
     return false;
   }
 }
 
-bool RunAll(const std::string& dirPath, std::string_view label,
+bool RunAll(const std::string& dirPath, std::string_view label, Console& out,
             const std::function<bool(std::string_view, const std::string&)>& job) {
   // A console whose reader goes away (a pipe into head, say) fails its
   // writes with EPIPE instead of ending the run: the files are the job.
   std::signal(SIGPIPE, SIG_IGN);
-  Console& out = Out();
   if (Probe(dirPath) == PathState::Missing) {
     std::string error = MakeDirs(dirPath);
     if (!error.empty()) {
@@ -98,7 +94,7 @@ bool RunAll(const std::string& dirPath, std::string_view label,
     out.Line({listing.open_error.empty() ? listing.list_error : listing.open_error});
     return false;
   }
-  out.Format<kBanner>();
+  out.Format<"added by kovar @ 2024/11/27 17:35 kovar@example.com \n">();  // the banner
   out.Line({});
   bool ok = true;
   std::string path;  // each schema's, in the same room

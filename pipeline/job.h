@@ -12,28 +12,30 @@
 
 namespace pipeline {
 
+class Console;
 class Host;
 
-// Opens and parses one schema file, reporting a failure on the console.
-// Returns the tree, or null when the file could not be opened or parsed.
-std::unique_ptr<schema::File> LoadSchema(Host& host, const std::string& path);
+// Opens and parses one schema file, reporting a failure on `out`. Returns
+// the tree, or null when the file could not be opened or parsed.
+std::unique_ptr<schema::File> LoadSchema(Host& host, Console& out, const std::string& path);
 
 // The error text of a step that ran out of memory.
 inline constexpr std::string_view kOutOfMemory = "out of memory";
 
-// Reports that the output file `path` could not be made, for `error`.
-void ReportSaveFailure(const std::string& path, std::string_view error);
+// Reports on `out` that the output file `path` could not be made, for
+// `error`.
+void ReportSaveFailure(Console& out, const std::string& path, std::string_view error);
 
 // Makes sure `output` exists and writes the pieces of `content`, in order, as
-// the file `path` in it, with the console lines of the save step. Returns
-// false on any failure.
-bool SaveOutput(Host& host, std::string_view output, const std::string& path,
+// the file `path` in it, with the console lines of the save step on `out`.
+// Returns false on any failure.
+bool SaveOutput(Host& host, Console& out, std::string_view output, const std::string& path,
                 std::span<const std::string_view> content);
 
 // The run over the input directory: banner, one job per schema entry, closing
-// lines. `job` runs one schema file (name, joined path) and returns success.
-// Returns false when the run ended early or any job failed.
-bool RunAll(const std::string& dirPath, std::string_view label,
+// lines, all on `out`. `job` runs one schema file (name, joined path) and
+// returns success. Returns false when the run ended early or any job failed.
+bool RunAll(const std::string& dirPath, std::string_view label, Console& out,
             const std::function<bool(std::string_view, const std::string&)>& job);
 
 }  // namespace pipeline

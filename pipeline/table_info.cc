@@ -22,8 +22,8 @@ void Fields::Overflow(const schema::Node& message) {
   size_ = more_.size();
 }
 
-void TraceFields(const Fields& fields) {
-  Out().Lines([&](Writer& w) {
+void TraceFields(Console& out, const Fields& fields) {
+  out.Lines([&](Writer& w) {
     for (const Field& f : fields) w.Line<"  Field: %s:%s \n">(f.name, f.type);
   });
 }

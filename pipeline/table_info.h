@@ -14,24 +14,36 @@
 
 namespace pipeline {
 
+class Console;
+
+// Where a job's builders of one kind write: the job's text for the blocks of
+// that kind, and the run's console, for their trace lines. One for all the
+// builders of a kind, so that each builder holds only a pointer to it.
+struct BlockOutput {
+  schema::Bytes* text = nullptr;
+  Console* console = nullptr;
+};
+
 // A block's text: a stretch of the job's text for blocks of its kind, where
 // the builder writes it in place, so that it is never copied again.
 struct BlockText {
-  schema::Bytes* text = nullptr;
+  const BlockOutput* output = nullptr;
   std::size_t begin = 0;
   std::size_t end = 0;
 
-  void Open(schema::Bytes& into) {
-    text = &into;
-    begin = end = into.size();
+  void Open(const BlockOutput& into) {
+    output = &into;
+    begin = end = into.text->size();
   }
-  void Close() { end = text->size(); }
-  std::string_view view() const { return {text->data() + begin, end - begin}; }
+  void Close() { end = output->text->size(); }
+  std::string_view view() const { return {output->text->data() + begin, end - begin}; }
   // Appends the block that `lines` writes with WLine (see Write).
   template <class F>
   void Build(F&& lines) {
-    Write(*text, lines);
+    Write(*output->text, lines);
   }
+  // The console, where the builder prints its trace lines.
+  Console& console() const { return *output->console; }
 };
 
 template <class Lang>
@@ -100,7 +112,8 @@ class Fields {
   std::size_t size_ = 0;
 };
 
-// The trace lines printed for the ordinary fields as their class block is built.
-void TraceFields(const Fields& fields);
+// The trace lines printed on `out` for the ordinary fields as their class
+// block is built.
+void TraceFields(Console& out, const Fields& fields);
 
 }  // namespace pipeline

@@ -1,5 +1,4 @@
 // fenrik: Go declarations for every schema in ./Protol.
-#include "pipeline/console.h"
 #include "pipeline/host.h"
 #include "to_go/go.h"
 
@@ -7,6 +6,5 @@ int main(int, char** argv) {
   pipeline::SystemHost host(argv[0]);
   to_go::PbToGoMain driver;
   bool ok = driver.Start("./Protol", host);
-  pipeline::Out().Flush();
   return ok ? 0 : 1;
 }

@@ -1,5 +1,4 @@
 // tarnel: Java declarations for every schema in ./Protol.
-#include "pipeline/console.h"
 #include "pipeline/host.h"
 #include "to_java/java.h"
 
@@ -7,6 +6,5 @@ int main(int, char** argv) {
   pipeline::SystemHost host(argv[0]);
   to_java::PbToJavaMain driver;
   bool ok = driver.Start("./Protol", host);
-  pipeline::Out().Flush();
   return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-// Character classes of the schema text, looked up by byte value.
+// Character classes of the schema text, looked up by byte value, and the
+// scans that step over a name or an indentation.
 #pragma once
 
 #include <array>
@@ -6,7 +7,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+// The scans take 16 bytes at a step with SSE2 where the compiler offers it.
+// A build with PROTOGEN_NO_SIMD defined (CMake: PROTOGEN_SIMD=OFF) takes the
+// byte loops beside them instead, as every processor without SSE2 does, so
+// that those are tested on x86-64 too.
+#if defined(__SSE2__) && !defined(PROTOGEN_NO_SIMD)
+#define PROTOGEN_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -20,6 +26,7 @@ enum : std::uint8_t {
   kLoneSymbol = 16,  // always a symbol token of its own
   kInString = 32,    // taken as it is inside a quoted string
   kTypePart = 64,    // may stand in a type name written without spaces: letters, digits, "_", "."
+  kLineFeed = 128,
 };
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
@@ -41,6 +48,7 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
     if (t[c] & (kIdentStart | kDigit)) t[c] |= kTypePart;
   }
   t['.'] |= kTypePart;
+  t['\n'] = kLineFeed;
   return t;
 }
 inline constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
@@ -49,19 +57,39 @@ inline std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c
 inline bool IsDigit(char c) { return ClassOf(c) & kDigit; }
 inline bool IsHexDigit(char c) { return ClassOf(c) & kHex; }
 inline bool IsIdentChar(char c) { return ClassOf(c) & (kIdentStart | kDigit); }
+inline bool IsTypePart(char c) { return ClassOf(c) & kTypePart; }
+
+// The end of the decimal digits from `at`, and their value (modulo 2^64).
+inline const char* EndOfDigits(const char* at, std::uint64_t& value) {
+  std::uint64_t v = 0;
+  for (unsigned digit; (digit = static_cast<unsigned char>(*at) - unsigned{'0'}) < 10; ++at)
+    v = v * 10 + digit;
+  value = v;
+  return at;
+}
+
+// Whether the digits [at, end) are a number of their own with the value they
+// have: at least one and at most 19 of them (so that they fit 64 bits),
+// without a leading zero, and nothing after them that goes on a number (a
+// letter, a digit, "_" or ".").
+inline bool IsPlainDecimal(const char* at, const char* end) {
+  const auto digits = end - at;
+  return digits > 0 && digits <= 19 && !(at[0] == '0' && digits > 1) && !IsTypePart(*end);
+}
 
 // The first byte from `at`, the start of a line, that is not white space
 // other than a line feed. Indentation is mostly spaces: eight of them are
-// looked at in one step (the text must be readable that far, as for
-// EndOfName).
+// looked at in one step, in a 64-bit word (the text must be readable that
+// far, as the schema text is with its NUL bytes after it).
 inline const char* EndOfIndentation(const char* at) {
   constexpr std::uint64_t kSpaces = 0x2020202020202020u;
   for (;;) {
     std::uint64_t eight;
     std::memcpy(&eight, at, sizeof eight);
     if (const std::uint64_t other = eight ^ kSpaces; other != 0) {
-      const auto bits = static_cast<unsigned>(std::endian::native == std::endian::little ? std::countr_zero(other)
-                                                                                          : std::countl_zero(other));
+      const auto bits = static_cast<unsigned>(std::endian::native == std::endian::little
+                                                  ? std::countr_zero(other)
+                                                  : std::countl_zero(other));
       at += bits / 8;
       break;
     }
@@ -71,36 +99,24 @@ inline const char* EndOfIndentation(const char* at) {
   return at;
 }
 
-#if defined(__SSE2__)
-// Of the 16 bytes at `at`, a bit for each that can start a name (a letter or
-// "_") and one for each that can stand in a name (those and the digits).
-struct NameBits {
-  std::uint32_t start;
-  std::uint32_t name;
-};
-inline NameBits NameBitsAt(const char* at) {
-  // A byte b is in [lo, lo + n) when b - lo - 128, in signed bytes, is
-  // below n - 128.
+// The first byte from `at` on that cannot stand in a name (a letter, a digit
+// or "_"). The text must be readable 16 bytes on, as the schema text is with
+// its NUL bytes after it.
+inline const char* EndOfName(const char* at) {
+#if defined(PROTOGEN_SSE2)
+  // A byte b is in [lo, lo + n) when b - lo - 128, in signed bytes, is below
+  // n - 128.
   const auto in_range = [](__m128i v, char lo, int n) {
     const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-lo - 128)));
     return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(n - 128)));
   };
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i start = _mm_or_si128(in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26),
-                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
-  const __m128i name = _mm_or_si128(start, in_range(v, '0', 10));
-  return {static_cast<std::uint32_t>(_mm_movemask_epi8(start)), static_cast<std::uint32_t>(_mm_movemask_epi8(name))};
-}
-#endif
-
-// The first byte from `at` on that cannot stand in a name (a letter, a digit
-// or "_"). Names are looked at 16 bytes at a step, where SSE2 is at hand;
-// the text must be readable that far, as the schema text is with its NUL
-// bytes after it.
-inline const char* EndOfName(const char* at) {
-#if defined(__SSE2__)
   for (;; at += 16) {
-    const std::uint32_t other = ~NameBitsAt(at).name & 0xFFFFu;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i name =
+        _mm_or_si128(_mm_or_si128(in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))),
+                     in_range(v, '0', 10));
+    const std::uint32_t other = ~static_cast<std::uint32_t>(_mm_movemask_epi8(name)) & 0xFFFFu;
     if (other != 0) return at + std::countr_zero(other);
   }
 #else
@@ -109,29 +125,30 @@ inline const char* EndOfName(const char* at) {
 #endif
 }
 
-// Where the name at `at` ends together with the names joined to it by dots
-// when written without spaces or comments: "a.b.c" in "a.b.c = 1". `at` is
-// where a name starts, or where one ends. A dot belongs to it when a name
-// starts right after it. Looked at 16 bytes at a step as EndOfName does.
-inline const char* EndOfDottedName(const char* at) {
-#if defined(__SSE2__)
+// Comment and string text is taken 16 bytes at a step up to the first byte
+// that may need a look of its own: a line feed, a NUL, a byte of a
+// multi-byte character, or one of `extra` ("*" in a block comment; quotes
+// and the backslash in a string). The few other control bytes below the
+// line feed (a tab) stop it too, and the caller steps over them. The NUL
+// bytes after the text stop it there, and make the bytes it reads past that
+// readable. Without SSE2 the caller goes on byte by byte from where it was.
+template <char... extra>
+inline const char* SkipPlainText(const char* at) {
+#if defined(PROTOGEN_SSE2)
+  // Bytes from 0x80 up are negative: one compare, "< 0x0B", finds them, NUL
+  // and the line feed.
+  const __m128i above = _mm_set1_epi8('\n' + 1);
   for (;; at += 16) {
-    const NameBits bits = NameBitsAt(at);
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const auto dots = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
-    // Bit i: a name starts at byte i + 1 (the 17th byte is looked at alone).
-    const std::uint32_t start_next = (bits.start >> 1) | (ClassOf(at[16]) & kIdentStart ? 1u << 15 : 0u);
-    const std::uint32_t other = ~(bits.name | (dots & start_next)) & 0xFFFFu;
-    if (other != 0) return at + std::countr_zero(other);
+    __m128i stop = _mm_cmpgt_epi8(above, v);
+    ((stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(extra)))), ...);
+    if (const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(stop)); mask != 0) {
+      return at + std::countr_zero(mask);
+    }
   }
 #else
-  for (;;) {
-    while (IsIdentChar(*at)) ++at;
-    if (at[0] != '.' || !(ClassOf(at[1]) & kIdentStart)) return at;
-    at += 2;
-  }
+  return at;
 #endif
 }
-inline bool IsTypePart(char c) { return ClassOf(c) & kTypePart; }
 
 }  // namespace schema

@@ -1,45 +1,30 @@
 #include "schema/lexer.h"
 
-#include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "schema/text.h"
 
 namespace schema {
 namespace {
 
+// Decimal digits that do not fit 64 bits: there are 20 or more of them
+// (fewer always fit), counted without leading zeros.
+bool AboveUint64(const char* from, const char* to) {
+  while (from < to && *from == '0') ++from;
+  constexpr std::string_view kMax = "18446744073709551615";
+  const std::string_view digits(from, static_cast<std::size_t>(to - from));
+  return digits.size() > kMax.size() || (digits.size() == kMax.size() && digits > kMax);
+}
+
+// The text of a block comment from `at` on, its leading marks ("/" and "*")
+// left out, up to `limit`.
+const char* AfterMarks(const char* at, const char* limit) {
+  while (at < limit && (*at == '/' || *at == '*')) ++at;
+  return at;
+}
+
 inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 inline bool IsPlain(char c) { return static_cast<signed char>(c) > 0; }  // ASCII, not NUL
-
-// Comment and string text is taken 16 bytes at a step up to the first byte
-// that may need a look of its own: a line feed, a NUL, a byte of a
-// multi-byte character, or one of `extra` ("*" in a block comment; quotes
-// and the backslash in a string). The few other control bytes below the
-// line feed (a tab) stop it too, and the caller steps over them. The NUL
-// bytes after the text stop it there, and make the bytes it reads past that
-// readable. Without SSE2 the caller goes on byte by byte from where it was.
-template <char... extra>
-const char* SkipPlainText(const char* at) {
-#if defined(__SSE2__)
-  // Bytes from 0x80 up are negative: one compare, "< 0x0B", finds them, NUL
-  // and the line feed.
-  const __m128i above = _mm_set1_epi8('\n' + 1);
-  for (;; at += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    __m128i stop = _mm_cmpgt_epi8(above, v);
-    ((stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(extra)))), ...);
-    if (const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(stop)); mask != 0) {
-      return at + std::countr_zero(mask);
-    }
-  }
-#else
-  return at;
-#endif
-}
 
 // The last line feed in [from, to), or null; searched from the back, so that
 // it costs the distance from `to` to the start of its line.
@@ -110,21 +95,22 @@ std::uint32_t Columns::At(const char* p) {
   return column_;
 }
 
-Lexer::Lexer(const Source& source)
-    : p_(source.data()), end_(source.data() + source.size()), begin_(source.data()), columns_(source.data()) {
+Lexer::Lexer(const Source& source, Array<std::string_view>& comment_lines)
+    : here_{source.data(), 1, source.data()},
+      end_(source.data() + source.size()),
+      begin_(source.data()),
+      comment_lines_(comment_lines),
+      columns_(source.data()) {
   // A byte order mark at the start is not part of the text.
   if (source.view().starts_with("\xEF\xBB\xBF")) {
-    begin_ = p_ = source.data() + 3;
+    begin_ = here_.at = here_.gap = source.data() + 3;
     columns_ = Columns(begin_);
   }
 }
 
-void Lexer::Problem(std::uint32_t line, const char* at, std::string_view what, std::string_view token) {
+void Lexer::Problem(std::uint32_t line, const char* at, std::string_view what,
+                    std::string_view token) {
   if (stopped_) return;
-  if (quiet_) {
-    stopped_ = ++problems_ >= kMaxProblems;
-    return;
-  }
   errors_ += "<input>:";
   errors_ += std::to_string(line);
   errors_ += ':';
@@ -142,9 +128,14 @@ void Lexer::Problem(std::uint32_t line, const char* at, std::string_view what, s
   }
 }
 
+void Lexer::Stop(Token& t) {
+  here_.at = end_;
+  Store(t, Tok::End, end_, end_, here_.line, here_.gap, {});
+}
+
 const char* Lexer::CheckByte(const char* at) {
   if (*at == '\0') {
-    Problem(line_, at, "NUL character");
+    Problem(here_.line, at, "NUL character");
     return at + 1;
   }
   auto* u = reinterpret_cast<const unsigned char*>(at);
@@ -153,67 +144,53 @@ const char* Lexer::CheckByte(const char* at) {
   if (n > 0) return at + n;
   n = 1;
   while (n < 4 && at + n < end_ && IsContinuation(u[n])) ++n;
-  Problem(line_, at, "invalid UTF-8");
+  Problem(here_.line, at, "invalid UTF-8");
   return at + n;
 }
 
-void Lexer::NextOther(Token& t) {
-  const char* s = p_;
-  t.symbol = 0;
-  t.word_ = Word::None;
-  if (s == end_ || stopped_) {
-    t.size = 0;
-    t.kind = Tok::End;
-    return;
+void Lexer::NextRare(Token& t, const char* at) {
+  const char c = *at;
+  if (IsDigit(c) || (c == '.' && IsDigit(at[1]))) return LexNumber(t, at);
+  if (c == '/') {
+    if (at[1] == '/') return LexLineComments(t, at);
+    if (at[1] == '*') return LexBlockComment(t, at);
+    return Take(t, Tok::Symbol, at, at + 1, {.symbol = '/'});
   }
-  const char c = *s;
-  if (IsDigit(c) || (c == '.' && IsDigit(s[1]))) return LexNumber(t);
-  if (c == '"' || c == '\'') return LexString(t);
-  if (c == '/' && s[1] == '*') return LexBlockComment(t);
-  if (IsPlain(c)) {  // "." or "/"
-    p_ = s + 1;
-    t.size = 1;
-    t.kind = Tok::Symbol;
-    t.symbol = static_cast<unsigned char>(c);
-    return;
+  if (c == '"' || c == '\'') return LexString(t, at);
+  if (at == end_) {
+    here_.at = at;
+    return Store(t, Tok::End, at, at, here_.line, here_.gap, {});
   }
   if (c != '\0') {
-    std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(s),
-                               reinterpret_cast<const unsigned char*>(end_));
-    if (n > 0) {  // a valid character that no rule uses: the parser rejects it
-      p_ = s + n;
-      t.size = static_cast<std::uint32_t>(n);
-      t.kind = Tok::Symbol;
-      return;
-    }
+    const std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(at),
+                                     reinterpret_cast<const unsigned char*>(end_));
+    if (n > 0) return Take(t, Tok::Symbol, at, at + n, {});  // a valid character that no rule uses
   }
-  // A bad byte: reported and skipped. Each one is a problem, so this goes
-  // at most kMaxProblems deep.
-  p_ = CheckByte(s);
+  // A bad byte: reported and skipped. Each one is a problem, so that this
+  // goes at most kMaxProblems deep before the tokenizer stops.
+  here_.at = CheckByte(at);
+  if (stopped_) return Stop(t);
   Next(t);
 }
 
-void Lexer::LexNumber(Token& t) {
-  const char* s = p_;
-  const char* q = s;
+void Lexer::LexNumber(Token& t, const char* number) {
+  std::uint64_t value = 0;
+  const char* q = EndOfDigits(number, value);
+  if (IsPlainDecimal(number, q)) return Take(t, Tok::Int, number, q, {.data = {.value = value}});
   Tok kind = Tok::Int;
   bool bad = false;
   bool over = false;
-  std::uint64_t v = 0;
-  if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) {
-    q += 2;
-    const char* digits = q;
+  if (number[0] == '0' && (number[1] == 'x' || number[1] == 'X')) {
+    q = number + 2;
+    value = 0;
     for (; IsHexDigit(*q); ++q) {
-      over |= (v >> 60) != 0;
+      over |= (value >> 60) != 0;
       const auto c = static_cast<unsigned>(*q);
-      v = (v << 4) | (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+      value = (value << 4) | (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
     }
-    bad = q == digits;
+    bad = q == number + 2;
   } else {
-    for (; IsDigit(*q); ++q) {
-      over |= __builtin_mul_overflow(v, 10u, &v);
-      over |= __builtin_add_overflow(v, static_cast<unsigned>(*q - '0'), &v);
-    }
+    over = q - number >= 20 && AboveUint64(number, q);
     if (*q == '.') {
       kind = Tok::Float;
       ++q;
@@ -227,33 +204,35 @@ void Lexer::LexNumber(Token& t) {
       q = e;
       while (IsDigit(*q)) ++q;
     }
-    if (kind == Tok::Int && s[0] == '0') {
+    if (kind == Tok::Int && number[0] == '0') {
       // A leading zero is only allowed before octal digits.
-      for (const char* d = s + 1; d < q; ++d) bad |= *d == '8' || *d == '9';
+      for (const char* d = number + 1; d < q; ++d) bad |= *d == '8' || *d == '9';
     }
   }
   while (IsIdentChar(*q)) {  // letters glued to the number
     ++q;
     bad = true;
   }
-  p_ = q;
-  t.size = static_cast<std::uint32_t>(q - s);
-  t.kind = kind;
-  t.value = v;
-  t.flag = over;
-  if (bad) Problem(line_, s, "malformed number", t.view());
+  if (kind == Tok::Int) {
+    Take(t, kind, number, q, {.data = {.value = over ? ~std::uint64_t{0} : value}});
+  } else {
+    Take(t, kind, number, q, {});
+  }
+  if (bad) {
+    Problem(here_.line, number, "malformed number", t.view());
+    if (stopped_) Stop(t);
+  }
 }
 
-void Lexer::LexString(Token& t) {
-  const char* s = p_;
-  const char quote = *s;
-  const char* q = s + 1;
+void Lexer::LexString(Token& t, const char* at) {
+  const char quote = *at;
+  const char* q = at + 1;
   bool backslash = false;
   for (;;) {
     q = SkipPlainText<'"', '\'', '\\'>(q);
     while (ClassOf(*q) & kInString) ++q;
     if (q == end_ || *q == '\n') {
-      Problem(line_, s, "unterminated string");
+      Problem(here_.line, at, "unterminated string");
       break;
     }
     char c = *q;
@@ -264,7 +243,7 @@ void Lexer::LexString(Token& t) {
     auto u = static_cast<unsigned char>(c);
     if (c == '\\') {
       backslash = true;
-      const char* at = q++;
+      const char* escape = q++;
       if (q == end_ || *q == '\n') continue;
       char e = *q;
       int need = 0;  // hex digits an escape must have
@@ -299,14 +278,14 @@ void Lexer::LexString(Token& t) {
             ++q;
             for (int k = 0; k < 2 && *q >= '0' && *q <= '7'; ++k) ++q;
           } else {
-            Problem(line_, at, "invalid escape sequence in string");
+            Problem(here_.line, escape, "invalid escape sequence in string");
           }
       }
       if (allow > 0) {
         ++q;
         int n = 0;
         while (n < allow && IsHexDigit(*q)) ++q, ++n;
-        if (n < need) Problem(line_, at, "invalid escape sequence in string");
+        if (n < need) Problem(here_.line, escape, "invalid escape sequence in string");
       }
     } else if (u >= 0x80 || c == '\0') {
       q = CheckByte(q);
@@ -314,10 +293,8 @@ void Lexer::LexString(Token& t) {
       ++q;
     }
   }
-  p_ = q;
-  t.size = static_cast<std::uint32_t>(q - s);
-  t.kind = Tok::String;
-  t.flag = backslash;
+  Take(t, Tok::String, at, q, {.data = {.escaped = backslash}});
+  if (stopped_) Stop(t);
 }
 
 const char* Lexer::EndOfLineComment(const char* q) {
@@ -328,40 +305,32 @@ const char* Lexer::EndOfLineComment(const char* q) {
   }
 }
 
-void Lexer::LexLineComment(Token& t) {
-  const char* q = p_ + 2;
-  while (*q == '/') ++q;
-  t.value = static_cast<std::uint64_t>(q - p_);
-  q = EndOfLineComment(q);
-  t.size = static_cast<std::uint32_t>(q - p_);
-  t.kind = Tok::LineComment;
-  t.end_line = line_;
-  p_ = q;
-}
-
-std::size_t Lexer::ReadLineComments(const char* s, Array<std::string_view>& lines, const char*& last) {
-  std::size_t read = 0;
-  const char* q;
-  do {
-    ++line_;
-    last = s;
-    const char* text = s + 2;
+void Lexer::LexLineComments(Token& t, const char* at) {
+  const std::uint32_t line = here_.line;
+  const auto first = static_cast<std::uint32_t>(comment_lines_.size());
+  const char* q = at;
+  for (;;) {
+    const char* text = q + 2;
     while (*text == '/') ++text;
     q = EndOfLineComment(text);
-    lines.push_back(std::string_view(text, static_cast<std::size_t>(q - text)));
-    ++read;
+    AddCommentLine(text, q);
     if (*q != '\n') break;
-    s = EndOfIndentation(q + 1);
-  } while (s[0] == '/' && s[1] == '/');
-  p_ = q;
-  return read;
+    const char* next = EndOfIndentation(q + 1);
+    if (next[0] != '/' || next[1] != '/') break;
+    ++here_.line;
+    q = next;
+  }
+  here_.at = q;
+  Store(t, Tok::LineComments, at, q, line, here_.gap,
+        {.data = {.lines = {first, here_.line - line + 1}}});
+  if (stopped_) Stop(t);
 }
 
-void Lexer::LexBlockComment(Token& t) {
-  const char* s = p_;
-  const std::uint32_t line = line_;
-  const char* q = s + 2;
-  breaks_.clear();
+void Lexer::LexBlockComment(Token& t, const char* at) {
+  const std::uint32_t line = here_.line;
+  const auto first = static_cast<std::uint32_t>(comment_lines_.size());
+  const char* q = at + 2;
+  const char* from = nullptr;  // where the line being read starts, once a line feed was met
   for (;;) {
     q = SkipPlainText<'*'>(q);
     const char c = *q;
@@ -372,21 +341,25 @@ void Lexer::LexBlockComment(Token& t) {
       break;
     }
     if (c == '\n') {
-      breaks_.push_back(q++);
-      ++line_;
+      AddCommentLine(from != nullptr ? from : AfterMarks(at, q), q);
+      from = ++q;
+      ++here_.line;
       continue;
     }
     if (q == end_) {
-      Problem(line, s, "unterminated comment");
+      Problem(line, at, "unterminated comment");
       break;
     }
     q = IsPlain(c) ? q + 1 : CheckByte(q);
   }
-  p_ = q;
-  t.size = static_cast<std::uint32_t>(q - s);
-  t.kind = Tok::BlockComment;
-  t.line = line;
-  t.end_line = line_;
+  const char* last = from != nullptr ? from : AfterMarks(at, q);
+  const char* to = q;
+  while (to > last && (to[-1] == '/' || to[-1] == '*')) --to;
+  AddCommentLine(last, to);
+  here_.at = q;
+  Store(t, Tok::BlockComment, at, q, line, here_.gap,
+        {.data = {.lines = {first, here_.line - line + 1}}});
+  if (stopped_) Stop(t);
 }
 
 }  // namespace schema

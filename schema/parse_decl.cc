@@ -1,5 +1,6 @@
 // Declarations: messages, extend blocks, fields, groups, oneofs, enums and
 // services.
+#include <limits>
 #include <utility>
 
 #include "schema/parser.h"
@@ -72,10 +73,10 @@ bool Parser::ParseMessageElement(Body& out) {
     ParseField(out);
     return true;
   }
-  if (tok_.kind != Tok::Ident) return false;
+  if (!tok_.IsName()) return false;
   // A word that starts a declaration may also be a field's type:
   // "message foo = 1;" declares a field whose type is called "message".
-  switch (tok_.word()) {
+  switch (tok_.word) {
     case Word::Option:
       ParseOption(out);
       return true;
@@ -123,29 +124,69 @@ bool Parser::ParseMessageElement(Body& out) {
   return true;
 }
 
+inline Parser::Taken Parser::FieldOnOneLine(std::uint32_t field, Body& out) {
+  if (!kShortcuts || ahead_left_ != 0 || !tok_.IsName()) return Taken::kNothing;
+  const char* type_end = tok_.end();
+  while (type_end[0] == '.' && (ClassOf(type_end[1]) & kIdentStart))
+    type_end = EndOfName(type_end + 2);
+  const char* name = type_end;
+  if (!(ClassOf(*name) & kSpace)) return Taken::kNothing;
+  while (ClassOf(*name) & kSpace) ++name;
+  if (!(ClassOf(*name) & kIdentStart)) return Taken::kNothing;
+  const char* name_end = EndOfName(name + 1);
+  std::int64_t number = 0;
+  const char* end = NumberOnOneLine(name_end, false, number);
+  if (end == nullptr) return Taken::kNothing;
+  const Text type = InSource(tok_.text, type_end);
+  At(field).set_type(TypeWord(type));
+  SetName(field, InSource(name, name_end));
+  SetFieldNumber(field, number, type);
+  return TakeNumberOnOneLine(end, out);
+}
+
+inline Parser::Taken Parser::EnumValueOnOneLine(std::uint32_t value, Body& out) {
+  if (!kShortcuts || ahead_left_ != 0) return Taken::kNothing;
+  std::int64_t number = 0;
+  const char* end = NumberOnOneLine(tok_.end(), true, number);
+  if (end == nullptr) return Taken::kNothing;
+  SetName(value, InSource(tok_.text, tok_.end()));
+  SetNumber(value, number);
+  return TakeNumberOnOneLine(end, out, value);
+}
+
+inline Parser::Taken Parser::TakeNumberOnOneLine(const char* end, Body& out, std::uint32_t close) {
+  const char* q = end;
+  while (ClassOf(*q) & kSpace) ++q;
+  if (*q == ';') {
+    if (close != kNone) CloseContainer(close);
+    lex_.SkipTo(q + 1);
+    Take(out);
+    return Taken::kStatement;
+  }
+  lex_.SkipTo(end);
+  Take();
+  return Taken::kNumber;
+}
+
 void Parser::ParseField(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Field);
   if (!tok_.IsPlainName()) {  // most fields start with their type, a plain name
     if (IsLabel(tok_)) Take();
-    if (tok_.Is(Word::Group) && Peek(1).kind == Tok::Ident && Peek(2).Is('=')) {
+    if (tok_.Is(Word::Group) && Peek(1).IsName() && Peek(2).Is('=')) {
       ParseGroupRest(n, out);
       return;
     }
   }
-  if (tok_.kind != Tok::Ident && !tok_.Is('.')) Fail(tok_, "field type");
-  const Text type = ParseTypeName("type name part after \".\"");
-  At(n).a = TypeWord(type);
-  if (tok_.kind != Tok::Ident) Fail(tok_, "field name");
-  SetName(n, InSource(tok_.text, tok_.end()));
-  std::int64_t number = 0;
-  const Taken taken = TakeNameAndNumber(false, number, &out);
-  if (taken == Taken::kNothing) {
-    Take();
-    Expect('=', "\"=\" after the field name");
-    number = ParseInteger(false, "field number");
-  }
-  SetFieldNumber(n, number, type);
+  const Taken taken = FieldOnOneLine(n, out);
   if (taken == Taken::kStatement) return;
+  if (taken == Taken::kNothing) {
+    if (!tok_.IsName() && !tok_.Is('.')) Fail(tok_, "field type");
+    const Text type = ParseTypeName("type name part after \".\"");
+    At(n).set_type(TypeWord(type));
+    SetName(n, TakeIdent("field name"));
+    Expect('=', "\"=\" after the field name");
+    SetFieldNumber(n, ParseInteger(false, "field number"), type);
+  }
   if (tok_.Is('[')) ParseBracketOptions(kNone);
   Expect(';', "\";\" after the field", out);
 }
@@ -161,7 +202,7 @@ void Parser::ParseGroupRest(std::uint32_t node, Body& out) {
   if (tok_.Is(';')) {  // "group g = 1;": a field of a type named "group"
     const Text type = InSource(keyword.text, keyword.end());
     At(node).set_kind(Kind::Field);
-    At(node).a = TypeWord(type);
+    At(node).set_type(TypeWord(type));
     SetFieldNumber(node, number, type);
     Take(out);
     return;
@@ -183,8 +224,8 @@ void Parser::ParseMapField(Body& out) {
   ExpectInto(pieces, '>', "\">\" after the map value type");
   // The "<" stops the search for a type's end: the type is kept as a view.
   Text type = Finish(pieces);
-  if (!(type.offset & Text::kRebuilt)) type = KeepView(file_.View(type));
-  At(n).a = type.offset;
+  if (!type.IsRebuilt()) type = KeepView(file_.View(type));
+  At(n).set_type(type.offset);
   SetName(n, TakeIdent("field name"));
   Expect('=', "\"=\" after the field name");
   SetFieldNumber(n, ParseInteger(false, "field number"), type);
@@ -202,7 +243,7 @@ void Parser::ParseOneof(Body& out) {
   ParseBlock(n, body, out, "oneof element {comment|option|field|group} or \"}\"", [&] {
     if (tok_.Is(Word::Option)) {
       ParseOption(body);
-    } else if (tok_.kind == Tok::Ident || tok_.Is('.')) {
+    } else if (tok_.IsName() || tok_.Is('.')) {
       ParseField(body);
     } else {
       return false;
@@ -227,7 +268,7 @@ void Parser::ParseEnum(Body& out) {
       ParseOption(body);
     } else if (tok_.Is(Word::Reserved) && !IsNext('=')) {
       ParseReserved(body);
-    } else if (tok_.kind == Tok::Ident) {
+    } else if (tok_.IsName()) {
       ParseEnumValue(body);
     } else {
       return false;
@@ -238,16 +279,13 @@ void Parser::ParseEnum(Body& out) {
 
 void Parser::ParseEnumValue(Body& out) {
   const std::uint32_t n = Begin(out, Kind::EnumValue);
-  const Text name = InSource(tok_.text, tok_.end());
-  std::int64_t number = 0;
-  if (tok_.kind == Tok::Ident && !AtDottedName() && TakeNameAndNumber(true, number) != Taken::kNothing) {
-    SetName(n, name);
-  } else {
+  const Taken taken = EnumValueOnOneLine(n, out);
+  if (taken == Taken::kStatement) return;
+  if (taken == Taken::kNothing) {
     SetName(n, ParseDottedName("enum value name", "enum value name part after \".\""));
     Expect('=', "\"=\" after the enum value name");
-    number = ParseInteger(true, "enum value number (an integer)");
+    SetNumber(n, ParseInteger(true, "enum value number (an integer)"));
   }
-  SetNumber(n, number);
   if (tok_.Is('[')) ParseBracketOptions(n);
   CloseContainer(n);
   Expect(';', "\";\" after the enum value", out);
@@ -273,7 +311,7 @@ void Parser::ParseRanges(std::uint32_t node, bool names) {
   for (;;) {
     if (names && tok_.kind == Tok::String) {
       ParseStringValue("reserved name");
-    } else if (names && tok_.kind == Tok::Ident) {
+    } else if (names && tok_.IsName()) {
       Take();
     } else {
       ParseInteger(true, names ? "field number, range or name" : "field number or range");
@@ -320,7 +358,7 @@ void Parser::ParseRpc(Body& out) {
   Expect('(', "\"(\" before the request type", body);
   for (int side = 0; side < 2; ++side) {
     if (side == 1) Expect('(', "\"(\" before the response type", body);
-    if (tok_.Is(Word::Stream) && (Peek(1).kind == Tok::Ident || Peek(1).Is('.'))) Take(body);
+    if (tok_.Is(Word::Stream) && (Peek(1).IsName() || Peek(1).Is('.'))) Take(body);
     ParseTypeName(side == 0 ? "request type" : "response type", body);
     Expect(')', "\")\" after the type", body);
     if (side == 0) {
@@ -329,7 +367,7 @@ void Parser::ParseRpc(Body& out) {
     }
   }
   // The signature is kept as written.
-  At(n).b = KeepView(file_.View(SpanFrom(open))).offset;
+  At(n).set_signature(KeepView(file_.View(SpanFrom(open))).offset);
   if (tok_.Is('{')) {
     Take(body);
     ParseBlock(n, body, out, "rpc element {comment|option} or \"}\"", [&] {

@@ -7,40 +7,34 @@
 
 namespace schema {
 
-void Parser::Pieces::Join(std::string_view token) {
-  if (!joined) text.assign(begin, end);
-  joined = true;
-  text += token;
+void Parser::Join(Pieces& pieces, std::string_view token) {
+  if (!pieces.joined) joined_.assign(pieces.begin, pieces.end);
+  pieces.joined = true;
+  joined_ += token;
 }
 
-Text Parser::Keep(std::string text) {
+Text Parser::Keep(std::string_view text) {
   // Rebuilt texts repeat (map<string,string>, a.b.C written with spaces), so
   // each distinct one is kept once.
   const auto size = static_cast<std::uint32_t>(text.size());
   auto found = kept_.find(text);
-  if (found != kept_.end()) return {Text::kRebuilt | found->second, size};
+  if (found != kept_.end()) return Text::Rebuilt(found->second, size);
   const auto index = static_cast<std::uint32_t>(file_.rebuilt_.size());
-  std::string_view kept = file_.texts_.emplace_front(std::move(text));
+  std::string_view kept = file_.texts_.emplace_front(text);
   file_.rebuilt_.push_back(kept);
   kept_.emplace(kept, index);
-  return {Text::kRebuilt | index, size};
+  return Text::Rebuilt(index, size);
 }
 
 Text Parser::KeepView(std::string_view text) {
   const auto index = static_cast<std::uint32_t>(file_.rebuilt_.size());
   file_.rebuilt_.push_back(text);
-  return {Text::kRebuilt | index, static_cast<std::uint32_t>(text.size())};
+  return Text::Rebuilt(index, static_cast<std::uint32_t>(text.size()));
 }
 
 Text Parser::ParseDottedName(std::string_view first, std::string_view rest) {
   Pieces pieces;
-  if (AtDottedName()) {
-    pieces.begin = tok_.text;
-    pieces.end = EndOfDottedName(tok_.text);
-    TakeTo(pieces.end);
-  } else {
-    TakeIdentInto(pieces, first);
-  }
+  TakeIdentInto(pieces, first);
   while (tok_.Is('.')) {
     TakeInto(pieces);
     TakeIdentInto(pieces, rest);
@@ -48,77 +42,8 @@ Text Parser::ParseDottedName(std::string_view first, std::string_view rest) {
   return Finish(pieces);
 }
 
-void Parser::AddTypeName(Pieces& out, std::string_view expected, Sink sink) {
-  if (tok_.Is('.')) TakeInto(out, sink);
-  TakeIdentInto(out, expected, sink);
-  AddTypeNameParts(out, sink);
-}
-
-Text Parser::ParseLeadingDotTypeName(std::string_view expected, Sink sink) {
-  Pieces pieces;
-  AddTypeName(pieces, expected, sink);
-  return Finish(pieces);
-}
-
-Text Parser::ParseTypeNameParts(const char* begin, const char* end, Sink sink) {
-  Pieces pieces;
-  pieces.begin = begin;
-  pieces.end = end;
-  AddTypeNameParts(pieces, sink);
-  return Finish(pieces);
-}
-
-void Parser::AddTypeNameParts(Pieces& out, Sink sink) {
-  while (tok_.Is('.')) {
-    TakeInto(out, sink);
-    TakeIdentInto(out, "type name part after \".\"", sink);
-  }
-}
-
-// Where the parts of an option name written without spaces or comments end,
-// the last dot left out; `at` when not even the first part is so written.
-const char* Parser::EndOfOptionName(const char* at) {
-  for (const char* part = at;;) {
-    const char* end;
-    if (*part == '(') {
-      const char* name = part[1] == '.' ? part + 2 : part + 1;
-      if (!(ClassOf(*name) & kIdentStart)) return part == at ? at : part - 1;
-      end = EndOfDottedName(name);
-      if (*end != ')') return part == at ? at : part - 1;
-      ++end;
-    } else if (ClassOf(*part) & kIdentStart) {
-      end = EndOfDottedName(part);
-    } else {
-      return part == at ? at : part - 1;
-    }
-    if (*end != '.' || !(ClassOf(end[1]) & kIdentStart || end[1] == '(')) return end;
-    part = end + 1;
-  }
-}
-
 Text Parser::ParseOptionName() {
-  // Parts are names or "(" extension name ")", joined by dots: (a.b).c.(d)
-  // Most are written without spaces, many are one name: read at once as far
-  // as they are so written, and given as a view of the text when nothing
-  // follows.
-  const char* begin = tok_.text;
-  const char* end = nullptr;
-  if (tok_.Is('(') || AtDottedName()) {
-    if (const char* to = EndOfOptionName(tok_.text); to != tok_.text) {
-      end = to;
-      TakeTo(end);
-    }
-  } else if (tok_.kind == Tok::Ident) {
-    end = tok_.end();
-    Take();
-  }
-  if (end != nullptr && !tok_.Is('.')) return InSource(begin, end);
   Pieces pieces;
-  if (end != nullptr) {
-    pieces.begin = begin;
-    pieces.end = end;
-    TakeInto(pieces);
-  }
   for (;;) {
     if (tok_.Is('(')) {
       TakeInto(pieces);
@@ -138,22 +63,96 @@ Text Parser::ParseOptionName() {
   return Finish(pieces);
 }
 
+bool Parser::OptionOnOneLine(const char* from, OptionOnLine& option) const {
+  if (!kShortcuts || ahead_left_ != 0) return false;
+  // Names joined by dots written without spaces, from `at`: where they end,
+  // or null when no name starts there.
+  const auto EndOfDottedName = [](const char* at) -> const char* {
+    if (!(ClassOf(*at) & kIdentStart)) return nullptr;
+    for (;;) {
+      at = EndOfName(at + 1);
+      if (at[0] != '.' || !(ClassOf(at[1]) & kIdentStart)) return at;
+      ++at;
+    }
+  };
+  const auto SkipSpaces = [](const char* at) {
+    while (ClassOf(*at) & kSpace) ++at;
+    return at;
+  };
+  const char* begin = SkipSpaces(from);
+  const char* end = begin;
+  for (;;) {  // a part of the name
+    if (*end == '(') {
+      end = EndOfDottedName(end[1] == '.' ? end + 2 : end + 1);
+      if (end == nullptr || *end != ')') return false;
+      ++end;
+    } else if (end = EndOfDottedName(end); end == nullptr) {
+      return false;
+    }
+    if (*end != '.') break;
+    ++end;
+  }
+  const char* equals = SkipSpaces(end);
+  if (*equals != '=') return false;
+  option.name = InSource(begin, end);
+  option.at = Offset(begin);
+  option.value_at = equals + 1;
+  // The value, when it is one of the usual ones: a name or names joined by
+  // dots, a decimal number, or a string of plain ASCII between double
+  // quotes.
+  const char* value = SkipSpaces(equals + 1);
+  const char* value_end = nullptr;
+  if (*value == '"') {
+    const char* q = SkipPlainText<'"', '\'', '\\'>(value + 1);
+    while (ClassOf(*q) & kInString) ++q;
+    if (*q == '"') value_end = q + 1;
+  } else if (IsDigit(*value) || (*value == '-' && IsDigit(value[1]))) {
+    const char* digits = *value == '-' ? value + 1 : value;
+    std::uint64_t number = 0;
+    const char* q = EndOfDigits(digits, number);
+    if (IsPlainDecimal(digits, q)) value_end = q;
+  } else {
+    value_end = EndOfDottedName(value);
+  }
+  option.value = value_end != nullptr ? InSource(value, value_end) : Text{};
+  option.end = value_end != nullptr ? SkipSpaces(value_end) : nullptr;
+  return true;
+}
+
 void Parser::ParseBracketOptions(std::uint32_t owner) {
-  Take();  // "["
-  for (;;) {
-    const std::uint32_t at = Offset(tok_.text);
-    const Text name = ParseOptionName();
-    Expect('=', "\"=\" after the option name");
-    const Text value = ParseConstant();
+  for (;;) {  // at the "[" or the "," before an option
+    Text name;
+    Text value;
+    std::uint32_t at = 0;
+    bool closed = false;  // the "]" after the option taken too
+    if (OptionOnLine option; OptionOnOneLine(tok_.end(), option)) {
+      name = option.name;
+      at = option.at;
+      if (option.end != nullptr && (*option.end == ']' || *option.end == ',')) {
+        value = option.value;
+        closed = *option.end == ']';
+        lex_.SkipTo(closed ? option.end + 1 : option.end);
+        Take();
+      } else {
+        lex_.SkipTo(option.value_at);
+        Take();
+        value = ParseConstant();
+      }
+    } else {
+      Take();
+      at = Offset(tok_.text);
+      name = ParseOptionName();
+      Expect('=', "\"=\" after the option name");
+      value = ParseConstant();
+    }
     if (owner != kNone) {
-      Record& r = file_.records_.emplace_back();
-      r.set_kind(Kind::Option);
-      r.at = at;
-      r.a = value.offset;
-      r.b = value.size;
+      Record r(Kind::Option, at);
+      r.set_value(value);
+      file_.records_.push_back(r);
       SetName(static_cast<std::uint32_t>(file_.records_.size() - 1), name);
     }
-    if (Accept(',')) continue;
+    if (closed) return;
+    if (tok_.Is(',')) continue;
     Expect(']', "\",\" or \"]\" in the option list");
     return;
   }
@@ -172,7 +171,7 @@ Text Parser::ParseConstant() {
 void Parser::ParseScalar(std::string_view expected) {
   if (tok_.Is('-') || tok_.Is('+')) {
     Take();
-    if (tok_.kind != Tok::Int && tok_.kind != Tok::Float && tok_.kind != Tok::Ident) {
+    if (tok_.kind != Tok::Int && tok_.kind != Tok::Float && !tok_.IsName()) {
       Fail(tok_, "number after the sign");
     }
     Take();
@@ -190,7 +189,7 @@ void Parser::ParseScalar(std::string_view expected) {
       Take();
       while (tok_.Is('.')) {
         Take();
-        if (tok_.kind != Tok::Ident) Fail(tok_, "name part after \".\"");
+        if (!tok_.IsName()) Fail(tok_, "name part after \".\"");
         Take();
       }
       return;
@@ -219,7 +218,7 @@ void Parser::ParseAggregate() {
         TakeIdent("name part");
       }
       Expect(']', "\"]\" after the extension name");
-    } else if (tok_.kind == Tok::Ident) {
+    } else if (tok_.IsName()) {
       Take();
     } else {
       Fail(tok_, expected);
@@ -259,7 +258,7 @@ Text Parser::ParseStringValue(std::string_view expected) {
   if (tok_.kind != Tok::String) Fail(tok_, expected);
   const Token first = tok_;
   Take();
-  if (tok_.kind != Tok::String && !first.flag) {
+  if (tok_.kind != Tok::String && !first.escaped()) {
     const char* from = first.text + 1;
     const char* to = first.end();
     if (to > from && to[-1] == first.text[0]) --to;
@@ -272,24 +271,9 @@ Text Parser::ParseStringValue(std::string_view expected) {
     Take();
   }
   // Names must stay text: escapes may not make NUL characters or bad UTF-8.
-  if (!IsCleanText(value)) Fail(first, "string whose escapes give UTF-8 text without NUL characters");
+  if (!IsCleanText(value))
+    Fail(first, "string whose escapes give UTF-8 text without NUL characters");
   return Keep(std::move(value));
-}
-
-std::int64_t Parser::ParseSignedInteger(bool allow_minus, std::string_view expected) {
-  bool negative = false;
-  if (allow_minus && tok_.Is('-')) {
-    Take();
-    negative = true;
-  }
-  if (tok_.kind != Tok::Int) Fail(tok_, expected);
-  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  const std::uint64_t v = tok_.value;
-  if (tok_.flag || v > kMax + (negative ? 1 : 0)) Fail(tok_, "integer in the signed 64-bit range");
-  Take();
-  if (!negative) return static_cast<std::int64_t>(v);
-  if (v == kMax + 1) return std::numeric_limits<std::int64_t>::min();
-  return -static_cast<std::int64_t>(v);
 }
 
 }  // namespace schema

@@ -1,6 +1,7 @@
 // Token handling, comments, errors and the file-level statements.
 #include "schema/parser.h"
 
+#include <cstring>
 #include <utility>
 
 #include "schema/parse.h"
@@ -8,7 +9,8 @@
 
 namespace schema {
 
-Parser::Parser(File& file) : file_(file), text_(file.source_.data()), lex_(file.source_) {
+Parser::Parser(File& file)
+    : file_(file), text_(file.source_.data()), lex_(file.source_, file.lines_) {
   // Room for the elements of a schema written as schemas usually are, so
   // that their arrays seldom grow: one element for every 32 bytes, one
   // comment line for every 64.
@@ -16,50 +18,58 @@ Parser::Parser(File& file) : file_(file), text_(file.source_.data()), lex_(file.
   file_.lines_.reserve(file_.source_.size() / 64 + 16);
 }
 
-void Parser::TakeComments(Sink sink) {
-  const char* gap = tok_.gap;
-  if (IsTrailing(tok_)) lex_.Next(tok_);
-  for (; tok_.IsComment(); lex_.Next(tok_)) {
-    if (sink.body() == nullptr) continue;
-    AddComment(*sink.body(), tok_);
-    if (tok_.kind != Tok::LineComment) continue;
-    // Line comments on the lines right below join its run, the body's newest
-    // element.
-    const char* last = nullptr;
-    if (const std::size_t more = lex_.NextLineComments(file_.lines_, last); more > 0) {
-      Record& run = At(sink.body()->last);
-      run.b += static_cast<std::uint32_t>(more);
-      run.name = Offset(last);
-      run_last_line_ = lex_.line();
-    }
-  }
-  tok_.gap = gap;  // the end of the token before the comments
+void Parser::StepAhead() {
+  tok_ = ahead_[ahead_.size() - ahead_left_];
+  if (--ahead_left_ == 0) ahead_.clear();
 }
 
 const Token& Parser::Peek(int k) {
-  const Lexer::Mark here = lex_.Here();
-  lex_.Quiet(true);
-  for (int i = 0; i < k; ++i) {
-    do {
-      lex_.Next(peeked_);
-    } while (peeked_.IsComment());
+  ahead_.reserve(4);  // a look one or two tokens on, a comment or two among them
+  for (std::size_t i = ahead_.size() - ahead_left_;; ++i) {
+    if (i == ahead_.size()) {
+      lex_.Next(ahead_.emplace_back());
+      ++ahead_left_;
+    }
+    if (!ahead_[i].IsComment() && --k == 0) return ahead_[i];
   }
-  lex_.Quiet(false);
-  lex_.Back(here);
-  return peeked_;
 }
 
-void Parser::AddBlockLines(Record& run, const Token& comment, std::span<const char* const> breaks) {
-  // The line feeds stay inside what is left when the marks are dropped.
-  const char* from = comment.text;
-  const char* to = comment.end();
-  while (from < to && (*from == '/' || *from == '*')) ++from;
-  while (to > from && (to[-1] == '/' || to[-1] == '*')) --to;
-  for (const char* line_feed : breaks) {
-    AddLine(run, std::string_view(from, static_cast<std::size_t>(line_feed - from)));
-    from = line_feed + 1;
+void Parser::TakeComments(Sink sink) {
+  if (IsTrailing(tok_)) {
+    // Of line comments, only the first is on the line of the ";"; those
+    // below it are filed.
+    const Token::CommentLines lines = tok_.comment_lines();
+    if (tok_.kind == Tok::LineComments && lines.count > 1 && sink.body() != nullptr) {
+      const char* second = file_.lines_[lines.first + 1].data();
+      while (second[-1] == '/') --second;  // back to its "//"
+      AddComment(*sink.body(),
+                 {Offset(second), tok_.line + 1, lines.count - 1, lines.first + 1, false});
+    }
+    Step();
   }
-  AddLine(run, std::string_view(from, static_cast<std::size_t>(to - from)));
+  for (; tok_.IsComment(); Step()) {
+    if (sink.body() == nullptr) continue;
+    const Token::CommentLines lines = tok_.comment_lines();
+    AddComment(*sink.body(), {Offset(tok_.text), tok_.line, lines.count, lines.first,
+                              tok_.kind == Tok::BlockComment});
+  }
+}
+
+void Parser::JoinApart(Record& run, const Comment& comment) {
+  // The run's lines and the comment's are copied to the end, together.
+  Array<std::string_view>& all = file_.lines_;
+  const auto first = static_cast<std::uint32_t>(all.size());
+  for (std::uint32_t i = 0; i < run.comment_lines(); ++i) {
+    const std::string_view line = all[run.first_comment_line() + i];
+    all.push_back(line);
+  }
+  for (std::uint32_t i = 0; i < comment.lines; ++i) {
+    const std::string_view line = all[comment.first + i];
+    all.push_back(line);
+  }
+  run.SetCommentLines(first, run.comment_lines() + comment.lines);
+  if (comment.block) run.add(Record::kBlockStyle);
+  run_last_line_ = comment.line + comment.lines - 1;
 }
 
 void Parser::Fail(const Token& at, std::string_view expected) {
@@ -80,9 +90,7 @@ Parser::Nest::Nest(Parser& p, const Token& at) : parser(p) {
 }
 
 void Parser::SetBigNumber(std::uint32_t index, std::int64_t number) {
-  Record& r = At(index);
-  r.add_flags(Record::kBigNumber);
-  r.b = static_cast<std::uint32_t>(file_.numbers_.size());
+  At(index).SetNumberIndex(static_cast<std::uint32_t>(file_.numbers_.size()));
   file_.numbers_.push_back(number);
 }
 
@@ -95,14 +103,14 @@ void Parser::Drain() {
 
 void Parser::ParseFile() {
   Body out;
-  Start(out);
+  Take(out);
   for (;;) {
     if (tok_.kind == Tok::End) return;
     if (tok_.Is(';')) {
       Take(out);
       continue;
     }
-    switch (tok_.word()) {
+    switch (tok_.word) {
       case Word::Message:
         ParseMessage(out);
         continue;
@@ -166,9 +174,7 @@ void Parser::ParseImport(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Import);
   Take();
   if (tok_.Is(Word::Public) || tok_.Is(Word::Weak) || tok_.Is(Word::Option)) {
-    const Text modifier = InSource(tok_.text, tok_.end());
-    At(n).a = modifier.offset;
-    At(n).b = modifier.size;
+    At(n).set_value(InSource(tok_.text, tok_.end()));
     Take();
   }
   SetName(n, ParseStringValue("quoted import path"));
@@ -177,12 +183,22 @@ void Parser::ParseImport(Body& out) {
 
 void Parser::ParseOption(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Option);
-  Take();
-  SetName(n, ParseOptionName());
-  Expect('=', "\"=\" after the option name");
-  const Text value = ParseConstant();
-  At(n).a = value.offset;
-  At(n).b = value.size;
+  if (OptionOnLine option; OptionOnOneLine(tok_.end(), option)) {
+    SetName(n, option.name);
+    if (option.end != nullptr && *option.end == ';') {
+      At(n).set_value(option.value);
+      lex_.SkipTo(option.end + 1);
+      Take(out);
+      return;
+    }
+    lex_.SkipTo(option.value_at);
+    Take();
+  } else {
+    Take();
+    SetName(n, ParseOptionName());
+    Expect('=', "\"=\" after the option name");
+  }
+  At(n).set_value(ParseConstant());
   Expect(';', "\";\" after the option value", out);
 }
 

@@ -1,11 +1,10 @@
-// The recursive-descent parser behind Parse(): one member function per rule.
-// Internal to the schema library.
+// The recursive-descent parser behind Parse(): one member function per rule,
+// each reading tokens. Internal to the schema library.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <span>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,75 +54,64 @@ class Parser {
     Body* body_;
   };
 
+  // The records, and the texts and numbers they refer to.
   Record& At(std::uint32_t index) { return file_.records_[index]; }
-  std::uint32_t Offset(const char* at) const {
-    return static_cast<std::uint32_t>(at - text_);
-  }
+  std::uint32_t Offset(const char* at) const { return static_cast<std::uint32_t>(at - text_); }
   Text InSource(const char* begin, const char* end) const {
     return {Offset(begin), static_cast<std::uint32_t>(end - begin)};
   }
   void SetName(std::uint32_t index, Text name) {
-    if (name.size > Record::kMaxNameSize && !(name.offset & Text::kRebuilt)) {
-      name = KeepView(file_.View(name));
-    }
-    Record& r = At(index);
-    r.name = name.offset;
-    r.set_name_size(std::min(name.size, Record::kMaxNameSize));  // a rebuilt text knows its size
+    if (name.size > Record::kMaxNameSize && !name.IsRebuilt()) name = KeepView(file_.View(name));
+    At(index).set_name(
+        {name.offset, std::min(name.size, Record::kMaxNameSize)});  // a rebuilt text knows its size
   }
+  // The number of an enum value or a group.
   void SetNumber(std::uint32_t index, std::int64_t number) {
-    if (number < INT32_MIN || number > INT32_MAX) return SetBigNumber(index, number);
-    At(index).b = static_cast<std::uint32_t>(static_cast<std::int32_t>(number));
+    if (number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::int32_t>::max()) {
+      return SetBigNumber(index, number);
+    }
+    At(index).SetValueNumber(static_cast<std::int32_t>(number));
   }
   void SetBigNumber(std::uint32_t index, std::int64_t number);
-  // A field's number and, beside it, the size of its type in the text `type`.
+  // A field's number and, beside it, the size of its type `type`.
   void SetFieldNumber(std::uint32_t index, std::int64_t number, Text type) {
-    if (number < 0 || number >= (std::int64_t{1} << 24)) return SetBigNumber(index, number);
-    const std::uint32_t size = (type.offset & Text::kRebuilt) || type.size > 255 ? 0 : type.size;
-    At(index).b = static_cast<std::uint32_t>(number) << 8 | size;
+    if (number < 0 || number > Record::kMaxFieldNumber) return SetBigNumber(index, number);
+    const std::uint32_t size = type.IsRebuilt() || type.size > Record::kMaxTypeSize ? 0 : type.size;
+    At(index).SetFieldNumber(static_cast<std::uint32_t>(number), size);
   }
   // A field's type as the tree keeps it: where it is in the text, found again
   // there by its letters (so a type in the text has to end where they do), or
   // a rebuilt text. Should one in the text go on (it cannot after a name that
   // parsed), it is kept as a view.
   std::uint32_t TypeWord(Text type) {
-    if (!(type.offset & Text::kRebuilt) && IsTypePart(text_[type.offset + type.size])) {
+    if (!type.IsRebuilt() && IsTypePart(text_[type.offset + type.size]))
       return KeepView(file_.View(type)).offset;
-    }
     return type.offset;
   }
   // A container's elements are the records after it, up to here. Called at
   // its last token, before the comments after that token are filed.
   void CloseContainer(std::uint32_t index) {
-    At(index).a = static_cast<std::uint32_t>(file_.records_.size());
+    At(index).set_end(static_cast<std::uint32_t>(file_.records_.size()));
   }
 
   // Tokens. tok_ is the token at hand; Take passes it and reads the next,
   // filing the comments before that one in `sink`. Peek looks one or two
-  // tokens further, which only a few rules need: it reads them and sets the
-  // tokenizer back, so that Take reads them again, with the comments before
-  // them, when the rule that takes them decides where those go.
+  // tokens further, which only a few rules need: the tokens it reads wait in
+  // ahead_ for Take, which files the comments among them when the rule that
+  // takes them decides where those go.
   void Take(Sink sink = {}) {
+    Step();
+    if (tok_.IsComment()) [[unlikely]]
+      TakeComments(sink);
+  }
+  void Step() {
+    if (ahead_left_ != 0) [[unlikely]]
+      return StepAhead();
     lex_.Next(tok_);
-    if (tok_.IsComment()) [[unlikely]] TakeComments(sink);
   }
-  // Reads the first token; the comments before it go to `sink`.
-  void Start(Sink sink) {
-    lex_.Next(tok_);
-    if (tok_.IsComment()) TakeComments(sink);
-  }
-  // Takes the tokens up to `end` at once: a scan of the text found what they
-  // are (a name written without spaces, say), with no comment or line feed
-  // among them.
-  void TakeTo(const char* end, Sink sink = {}) {
-    lex_.MoveTo(end);
-    lex_.Next(tok_);
-    if (tok_.IsComment()) [[unlikely]] TakeComments(sink);
-  }
-  // The token at hand is a name followed by a dot and another name, all
-  // without spaces.
-  bool AtDottedName() const {
-    return tok_.kind == Tok::Ident && tok_.end()[0] == '.' && (ClassOf(tok_.end()[1]) & kIdentStart);
-  }
+  // Step for a token that Peek read.
+  void StepAhead();
   // The k-th significant token after the one at hand (k is 1 or 2); good
   // until the next Peek or Take.
   const Token& Peek(int k);
@@ -139,102 +127,51 @@ class Parser {
     while (end < comment.text && *end != '\n') ++end;  // white space only
     return end == comment.text;
   }
-  // Files a comment, the one read last, in `out`.
-  void AddComment(Body& out, const Token& comment) {
-    Record& run = RunFor(out, comment);
-    if (comment.kind == Tok::LineComment) {
-      AddLine(run, std::string_view(comment.text + comment.value, comment.size - comment.value));
-    } else {
-      AddBlockLines(run, comment, lex_.breaks());
-    }
-  }
-  // The comment run that `comment` joins, or a new one: a comment joins a
-  // run of line comments that reaches the line above it. The body's newest
-  // element, when it is a comment run, is the newest run of all and the last
-  // record.
-  Record& RunFor(Body& out, const Token& comment) {
+  // Comments as they are filed: a comment token, or what is left of one.
+  struct Comment {
+    std::uint32_t at;     // offset of its first "//" or "/*"
+    std::uint32_t line;   // its first line
+    std::uint32_t lines;  // its lines, one for each line it spans
+    std::uint32_t first;  // where they are among the comment lines
+    bool block;
+  };
+  // Files `comment` in `out`: it joins the body's newest element when that
+  // is a run of line comments that reaches the line above it, or starts a
+  // new run. The body's newest element, when it is a comment run, is the
+  // newest run of all and the last record.
+  void AddComment(Body& out, const Comment& comment) {
     if (out.last != kNone) {
       Record& back = At(out.last);
-      if (back.kind() == Kind::Comment && !(back.flags() & Record::kBlockStyle) && run_line_ < comment.line &&
-          run_last_line_ + 1 >= comment.line) {
-        back.name = Offset(comment.text);
-        run_last_line_ = comment.end_line;
-        if (comment.kind == Tok::BlockComment) back.add_flags(Record::kBlockStyle);
-        return back;
+      if (back.kind() == Kind::Comment && !back.has(Record::kBlockStyle) &&
+          run_line_ < comment.line && run_last_line_ + 1 >= comment.line) {
+        if (back.first_comment_line() + back.comment_lines() != comment.first) [[unlikely]] {
+          return JoinApart(back, comment);
+        }
+        back.SetCommentLines(back.first_comment_line(), back.comment_lines() + comment.lines);
+        if (comment.block) back.add(Record::kBlockStyle);
+        run_last_line_ = comment.line + comment.lines - 1;
+        return;
       }
     }
-    return NewRun(out, comment);
-  }
-  Record& NewRun(Body& out, const Token& comment) {
     out.last = static_cast<std::uint32_t>(file_.records_.size());
-    Record& run = file_.records_.emplace_back();
-    unsigned flags = Record::kHasComment;
-    if (comment.kind == Tok::BlockComment) flags |= Record::kBlockStyle;
-    run.at = Offset(comment.text);
-    run.set_kind(Kind::Comment);
-    run.add_flags(flags);
-    run.name = run.at;
-    run.a = static_cast<std::uint32_t>(file_.lines_.size());
+    Record run(Kind::Comment, comment.at,
+               comment.block ? Record::kHasComment | Record::kBlockStyle : Record::kHasComment);
+    run.SetCommentLines(comment.first, comment.lines);
+    file_.records_.push_back(run);
     run_line_ = comment.line;
-    run_last_line_ = comment.end_line;
-    return run;
+    run_last_line_ = comment.line + comment.lines - 1;
   }
-  // The lines of a block comment: its text without the marks, "/" and "*",
-  // at both ends, split at its line feeds.
-  void AddBlockLines(Record& run, const Token& comment, std::span<const char* const> breaks);
-  // Appends a line to the comment lines of the newest run, right after its
-  // others, which are the last ones stored.
-  void AddLine(Record& run, std::string_view line) {
-    file_.lines_.push_back(line);
-    ++run.b;
-  }
+  // AddComment for a comment that joins the run `run` when the lines of a
+  // dropped comment stand between the run's and its own.
+  void JoinApart(Record& run, const Comment& comment);
   [[noreturn]] void Fail(const Token& at, std::string_view expected);
   void Expect(char symbol, std::string_view expected, Sink sink = {}) {
     if (!tok_.Is(symbol)) Fail(tok_, expected);
     Take(sink);
   }
-  // How much TakeNameAndNumber took.
-  enum class Taken { kNothing, kNumber, kStatement };
-  // Most fields and enum values end "name = N" on one line: the name at
-  // hand, then white space other than line feeds, "=", white space (for an
-  // enum value perhaps "-" and white space), and a plain decimal (see
-  // EndOfPlainDecimal). When they are written so, takes them at once and
-  // gives the number. When `statement_in` is given and the ";" that ends
-  // the statement follows on the line, takes that too, as the statement's
-  // last token with `*statement_in` as the sink, and gives kStatement;
-  // otherwise the ";" or "[" after the number, as nearly always, is made
-  // the token at hand, and it gives kNumber. Takes nothing and gives
-  // kNothing when they are written otherwise.
-  Taken TakeNameAndNumber(bool allow_minus, std::int64_t& number, Body* statement_in = nullptr) {
-    const char* q = tok_.end();
-    while (ClassOf(*q) & kSpace) ++q;
-    if (*q++ != '=') return Taken::kNothing;
-    while (ClassOf(*q) & kSpace) ++q;
-    const bool negative = allow_minus && *q == '-';
-    if (negative) {
-      ++q;
-      while (ClassOf(*q) & kSpace) ++q;
-    }
-    std::uint64_t value = 0;
-    const char* end = IsDigit(*q) ? EndOfPlainDecimal(q, value) : nullptr;
-    if (end == nullptr) return Taken::kNothing;
-    number = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
-    q = end;
-    while (ClassOf(*q) & kSpace) ++q;
-    if (*q == ';' && statement_in != nullptr) {
-      TakeTo(q + 1, *statement_in);
-      return Taken::kStatement;
-    }
-    if (*q == ';' || *q == '[') {
-      lex_.SymbolAt(tok_, end, q);
-    } else {
-      TakeTo(end);
-    }
-    return Taken::kNumber;
-  }
   // Takes a name and gives its text.
   Text TakeIdent(std::string_view expected, Sink sink = {}) {
-    if (tok_.kind != Tok::Ident) Fail(tok_, expected);
+    if (!tok_.IsName()) Fail(tok_, expected);
     const Text name = InSource(tok_.text, tok_.end());
     Take(sink);
     return name;
@@ -255,18 +192,11 @@ class Parser {
     // The comment run just before a declaration leads it when the run
     // reaches the line directly above the declaration's first line. The run
     // stays where it is, just before the declaration, marked as leading it.
+    const bool led = run_last_line_ + 1 >= tok_.line && run_line_ < tok_.line &&
+                     out.last != kNone && At(out.last).kind() == Kind::Comment;
+    if (led) At(out.last).add(Record::kLeads);
     const auto index = static_cast<std::uint32_t>(file_.records_.size());
-    unsigned flags = 0;
-    if (run_last_line_ + 1 >= tok_.line && run_line_ < tok_.line && out.last != kNone &&
-        At(out.last).kind() == Kind::Comment) {
-      At(out.last).add_flags(Record::kLeads);
-      flags = Record::kHasComment;
-    }
-    Record r{};
-    r.at = Offset(tok_.text);
-    r.set_kind(kind);
-    r.add_flags(flags);
-    file_.records_.push_back(r);
+    file_.records_.push_back(Record(kind, Offset(tok_.text), led ? Record::kHasComment : 0));
     out.last = index;
     return index;
   }
@@ -289,7 +219,8 @@ class Parser {
   // returns false when none can start there (a syntax error expecting
   // `expected`).
   template <class Element>
-  void ParseBlock(std::uint32_t node, Body& body, Body& out, std::string_view expected, Element element);
+  void ParseBlock(std::uint32_t node, Body& body, Body& out, std::string_view expected,
+                  Element element);
   void ParseMessageBody(std::uint32_t node, Body& body, Body& out);
   bool ParseMessageElement(Body& out);
   void ParseField(Body& out);
@@ -303,62 +234,45 @@ class Parser {
   void ParseRanges(std::uint32_t node, bool names);
   void ParseService(Body& out);
   void ParseRpc(Body& out);
-  // Where the next token starts after `at`, the end of one on the line of
-  // the token read last, with white space alone between them; null when a
-  // line feed, a comment or the end may come first (so that only reading
-  // ahead can tell what follows).
-  const char* NextOnLine(const char* at) const {
-    while (ClassOf(*at) & kSpace) ++at;
-    return *at == '\n' || *at == '/' || *at == '\0' ? nullptr : at;
-  }
-  // Whether the next token is the symbol `c`: told from the text when it
-  // stands on this line, by reading ahead otherwise.
-  bool IsNext(char c) {
-    if (const char* next = NextOnLine(tok_.end())) return *next == c;
-    return Peek(1).Is(c);
-  }
+  // Whether the next token is the symbol `c`.
+  bool IsNext(char c) { return Peek(1).Is(c); }
   // Whether a name and "=" come next: the word at hand is then a field's
   // type ("message foo = 1;"), not the declaration it names.
-  bool IsFieldAhead() {
-    if (const char* next = NextOnLine(tok_.end())) {
-      if (!(ClassOf(*next) & kIdentStart)) return false;
-      if (const char* after = NextOnLine(EndOfName(next + 1))) return *after == '=';
-    }
-    return Peek(1).kind == Tok::Ident && Peek(2).Is('=');
-  }
+  bool IsFieldAhead() { return Peek(1).IsName() && Peek(2).Is('='); }
   bool IsVisibility() {
     return (tok_.Is(Word::Export) || tok_.Is(Word::Local)) &&
            (Peek(1).Is(Word::Message) || Peek(1).Is(Word::Enum));
   }
 
   // Names, values and numbers.
-  // The tokens of a name, joined without what lies between them. Finish gives
-  // a view into the source when they are contiguous, otherwise a kept copy.
+  // The tokens of a name, joined without what lies between them: a view of
+  // the source while each follows the one before it, a text put together in
+  // joined_ once something stood between two. Finish gives the view, or the
+  // text kept. One name is put together at a time.
   struct Pieces {
-    void Add(const Token& token) {
-      if (!joined && token.text == end) {
-        end += token.size;
-      } else if (!joined && begin == nullptr) {
-        begin = token.text;
-        end = token.end();
-      } else {
-        Join(token.view());
-      }
-    }
-    void Join(std::string_view token);
     const char* begin = nullptr;
     const char* end = nullptr;
     bool joined = false;
-    std::string text;
   };
-  // Adds the token at hand to `pieces` and takes it: any token, a name, or
-  // the symbol `symbol`.
+  void Add(Pieces& pieces, const Token& token) {
+    if (pieces.begin == nullptr) {
+      pieces.begin = token.text;
+      pieces.end = token.end();
+    } else if (!pieces.joined && token.text == pieces.end) {
+      pieces.end = token.end();
+    } else {
+      Join(pieces, token.view());
+    }
+  }
+  void Join(Pieces& pieces, std::string_view token);
+  // Adds the token at hand to `pieces` and takes it: any token, a name
+  // (else a syntax error expecting `expected`), or the symbol `symbol`.
   void TakeInto(Pieces& pieces, Sink sink = {}) {
-    pieces.Add(tok_);
+    Add(pieces, tok_);
     Take(sink);
   }
   void TakeIdentInto(Pieces& pieces, std::string_view expected, Sink sink = {}) {
-    if (tok_.kind != Tok::Ident) Fail(tok_, expected);
+    if (!tok_.IsName()) Fail(tok_, expected);
     TakeInto(pieces, sink);
   }
   void ExpectInto(Pieces& pieces, char symbol, std::string_view expected) {
@@ -367,53 +281,127 @@ class Parser {
   }
   Text Finish(Pieces& pieces) {
     if (!pieces.joined) return InSource(pieces.begin, pieces.end);
-    return Keep(std::move(pieces.text));
+    return Keep(joined_);
   }
-  Text Keep(std::string text);  // stored once among the file's rebuilt texts
+  Text Keep(std::string_view text);      // stored once among the file's rebuilt texts
   Text KeepView(std::string_view text);  // a view of the source kept among them
   // Names joined by dots: the first must be there (a syntax error expecting
   // `first` otherwise), each after a dot too (expecting `rest`).
   Text ParseDottedName(std::string_view first, std::string_view rest);
-  // A type name, with or without a leading dot: a syntax error expecting
-  // `expected` when it does not start with a name (after that dot).
-  void AddTypeName(Pieces& out, std::string_view expected, Sink sink = {});
-  // The parts of a type name after its first: "." and a name, as often as they come.
-  void AddTypeNameParts(Pieces& out, Sink sink);
-  Text ParseTypeName(std::string_view expected, Sink sink = {}) {
-    // Most types are one name, or names joined by dots without spaces.
-    if (tok_.kind != Tok::Ident) return ParseLeadingDotTypeName(expected, sink);
-    const char* begin = tok_.text;
-    const char* end = AtDottedName() ? EndOfDottedName(tok_.end()) : tok_.end();
-    TakeTo(end, sink);
-    if (!tok_.Is('.')) return InSource(begin, end);
-    return ParseTypeNameParts(begin, end, sink);
+  // A type name, with or without a leading dot, into `out`: a syntax error
+  // expecting `expected` when it does not start with a name (after that
+  // dot). Its tokens are taken with `sink`.
+  void AddTypeName(Pieces& out, std::string_view expected, Sink sink = {}) {
+    if (tok_.Is('.')) TakeInto(out, sink);
+    TakeIdentInto(out, expected, sink);
+    while (tok_.Is('.')) {
+      TakeInto(out, sink);
+      TakeIdentInto(out, "type name part after \".\"", sink);
+    }
   }
-  // A type name that starts with a dot, or is not a name at all (a syntax
-  // error expecting `expected`).
-  Text ParseLeadingDotTypeName(std::string_view expected, Sink sink);
-  // The rest of a type name whose first name [begin, end) was taken.
-  Text ParseTypeNameParts(const char* begin, const char* end, Sink sink);
+  Text ParseTypeName(std::string_view expected, Sink sink = {}) {
+    Pieces pieces;
+    AddTypeName(pieces, expected, sink);
+    return Finish(pieces);
+  }
+  // Parts are names or "(" extension name ")", joined by dots: (a.b).c.(d)
   Text ParseOptionName();
-  static const char* EndOfOptionName(const char* at);
-  // Options in brackets after a field or an enum value; kept as elements of
-  // the record `owner` unless it is kNone.
+  // Options in brackets after a field or an enum value, from the "[" at
+  // hand; kept as elements of the record `owner` unless it is kNone.
   void ParseBracketOptions(std::uint32_t owner);
   Text ParseConstant();
   void ParseScalar(std::string_view expected);
   void ParseAggregate();
   void ParseAggregateValue();
   Text ParseStringValue(std::string_view expected);
+  // An integer that fits 64 bits with its sign: with a minus sign before it
+  // when `allow_minus`; a syntax error expecting `expected` when there is
+  // none.
   std::int64_t ParseInteger(bool allow_minus, std::string_view expected) {
-    if (tok_.kind == Tok::Int && !tok_.flag && tok_.value <= INT64_MAX) {  // most are
-      const auto value = static_cast<std::int64_t>(tok_.value);
+    bool negative = false;
+    if (allow_minus && tok_.Is('-')) {
       Take();
-      return value;
+      negative = true;
     }
-    return ParseSignedInteger(allow_minus, expected);
+    if (tok_.kind != Tok::Int) Fail(tok_, expected);
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const std::uint64_t value = tok_.value();
+    if (value > kMax + (negative ? 1 : 0)) Fail(tok_, "integer in the signed 64-bit range");
+    Take();
+    if (!negative) return static_cast<std::int64_t>(value);
+    return value == kMax + 1 ? std::numeric_limits<std::int64_t>::min()
+                             : -static_cast<std::int64_t>(value);
   }
-  // Any integer: with a minus sign when `allow_minus`; a syntax error
-  // expecting `expected` when there is none.
-  std::int64_t ParseSignedInteger(bool allow_minus, std::string_view expected);
+
+  // Shortcuts: scans of the text for statements written the usual way, each
+  // beside the rule it stands for, in a function named ...OnOneLine. Each
+  // gives what its rule would, and takes nothing when the text is written
+  // otherwise. A build with PROTOGEN_NO_SHORTCUTS defined (CMake:
+  // PROTOGEN_SHORTCUTS=OFF) takes the rules alone.
+#if defined(PROTOGEN_NO_SHORTCUTS)
+  static constexpr bool kShortcuts = false;
+#else
+  static constexpr bool kShortcuts = true;
+#endif
+  // How much a shortcut of a statement took: nothing, its tokens up to its
+  // number (the token at hand is then the one after the number), or the
+  // whole statement, its ";" taken as its last token.
+  enum class Taken { kNothing, kNumber, kStatement };
+  // The rest of the field whose type is the token at hand, written as most
+  // are on one line: the type (names joined by dots), white space, the
+  // field's name and NumberOnOneLine. Takes them, with the ";" after them
+  // when it follows on the line, fills in the record `field` and says how
+  // much it took.
+  Taken FieldOnOneLine(std::uint32_t field, Body& out);
+  // The enum value whose name is the token at hand, written as most are on
+  // one line: the name and NumberOnOneLine. As FieldOnOneLine, for the
+  // record `value`.
+  Taken EnumValueOnOneLine(std::uint32_t value, Body& out);
+  // The "= N" after the name of a field or an enum value, from `at`, the end
+  // of the name: white space other than line feeds, "=", white space (for
+  // an enum value perhaps "-" and white space), and a decimal number of its
+  // own that fits 63 bits (see IsPlainDecimal). Gives where the number ends
+  // and its value in `number`; null when written otherwise.
+  static const char* NumberOnOneLine(const char* at, bool allow_minus, std::int64_t& number) {
+    const char* q = at;
+    while (ClassOf(*q) & kSpace) ++q;
+    if (*q++ != '=') return nullptr;
+    while (ClassOf(*q) & kSpace) ++q;
+    const bool negative = allow_minus && *q == '-';
+    if (negative) {
+      ++q;
+      while (ClassOf(*q) & kSpace) ++q;
+    }
+    std::uint64_t value = 0;
+    const char* end = EndOfDigits(q, value);
+    if (!IsPlainDecimal(q, end) ||
+        value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return nullptr;
+    }
+    number = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+    return end;
+  }
+  // Takes the tokens up to `end`, the end of the number of a statement read
+  // on one line, and the ";" after it when it follows on the line, with
+  // `out` as the sink (the container `close` is closed before it). Says
+  // how much it took.
+  Taken TakeNumberOnOneLine(const char* end, Body& out, std::uint32_t close = kNone);
+  // An option from `from`, after the token at hand ("option", or the "["
+  // or "," before a bracket option), as most are written on one line: white
+  // space, the option's name without spaces (names and "(" extension name
+  // ")" joined by dots, as ParseOptionName reads them), white space and
+  // "=". Then, when it is one of the usual ones, white space and the value:
+  // names joined by dots, a decimal number, or a string of plain ASCII in
+  // double quotes. Fills in `option` and gives true when the name and "="
+  // are written so; takes nothing.
+  struct OptionOnLine {
+    Text name;
+    std::uint32_t at = 0;            // where the name starts
+    const char* value_at = nullptr;  // after the "="
+    Text value;                      // the value, when it is one of the usual ones
+    const char* end = nullptr;  // after the value and the white space after it; null without one
+  };
+  bool OptionOnOneLine(const char* from, OptionOnLine& option) const;
 
   // The source text from `from` to the end of the last token taken.
   Text SpanFrom(const char* from) const { return InSource(from, tok_.gap); }
@@ -421,12 +409,16 @@ class Parser {
   File& file_;
   const char* text_;  // the schema text
   Lexer lex_;
-  Token tok_;     // the token at hand
-  Token peeked_;  // the token Peek read last
+  Token tok_;  // the token at hand
+  // Tokens that Peek read after tok_, in order, from ahead_.size() -
+  // ahead_left_ on; comments among them.
+  std::vector<Token> ahead_;
+  std::size_t ahead_left_ = 0;
   int depth_ = 0;
   std::uint32_t run_line_ = 0;       // first line of the newest comment run
   std::uint32_t run_last_line_ = 0;  // last line of the newest comment run
   std::unordered_map<std::string_view, std::uint32_t> kept_;  // rebuilt texts, by text
+  std::string joined_;  // the name being put together (see Pieces)
 };
 
 }  // namespace schema

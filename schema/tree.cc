@@ -1,7 +1,8 @@
+#include "schema/tree.h"
+
 #include <algorithm>
 
 #include "schema/lexer.h"
-#include "schema/tree.h"
 
 namespace schema {
 
@@ -24,28 +25,29 @@ Node Children::operator[](std::size_t i) const {
 }
 
 File::Position File::PositionAt(std::uint32_t offset) const {
-  if (positions_.empty()) {
-    Lexer lexer(source_);
-    Columns columns(lexer.begin());
-    Token t;
-    do {
-      lexer.Next(t);
-      const std::uint32_t end_line = t.IsComment() ? t.end_line : t.line;
-      positions_.push_back({static_cast<std::uint32_t>(t.text - source_.data()), t.line, columns.At(t.text), end_line});
-    } while (t.kind != Tok::End);
+  const char* text = source_.data();
+  if (line_starts_.empty()) {
+    // The first line starts after a byte order mark.
+    line_starts_.push_back(source_.view().starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    for (std::uint32_t i = 0; i < source_.size(); ++i) {
+      if (text[i] == '\n') line_starts_.push_back(i + 1);
+    }
   }
-  auto found = std::lower_bound(positions_.begin(), positions_.end(), offset,
-                                [](const Position& p, std::uint32_t at) { return p.offset < at; });
-  if (found == positions_.end()) return positions_.back();
-  return *found;
+  const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+  const std::uint32_t line_start = after == line_starts_.begin() ? line_starts_.front() : after[-1];
+  const auto line =
+      static_cast<std::uint32_t>(std::max<std::ptrdiff_t>(after - line_starts_.begin(), 1));
+  return {line, Columns(text + line_start).At(text + std::max(offset, line_start))};
 }
 
-std::uint32_t Node::line() const { return file_->PositionAt(record_->at).line; }
-std::uint32_t Node::column() const { return file_->PositionAt(record_->at).column; }
+std::uint32_t Node::line() const { return file_->PositionAt(record_->at()).line; }
+std::uint32_t Node::column() const { return file_->PositionAt(record_->at()).column; }
 
 std::uint32_t Node::last_line() const {
+  // A run's comments stand on the lines one after another, a line of the run
+  // on each.
   if (record_->kind() != Kind::Comment) return 0;
-  return file_->PositionAt(record_->name).end_line;
+  return line() + record_->comment_lines() - 1;
 }
 
 }  // namespace schema

@@ -51,55 +51,129 @@ struct Text {
   static constexpr std::uint32_t kRebuilt = 1u << 31;
   std::uint32_t offset = 0;
   std::uint32_t size = 0;
+
+  static Text Rebuilt(std::uint32_t index, std::uint32_t size) { return {kRebuilt | index, size}; }
+  static bool IsRebuilt(std::uint32_t offset) { return offset & kRebuilt; }
+  bool IsRebuilt() const { return IsRebuilt(offset); }
+  // A rebuilt text: its index among the rebuilt texts.
+  static std::uint32_t RebuiltIndex(std::uint32_t offset) { return offset & ~kRebuilt; }
 };
 
 // One element as it is stored. All elements of a file sit in one array in
 // visit order (depth-first, pre-order, source order), so a walk is a scan and
-// a container's elements are the ones after it, up to its `end`. Five words
+// a container's elements are the ones after it, up to its end. Five words
 // per element keep the array small: a dense schema has one element for every
-// twenty bytes of text. The last two words hold, by kind:
+// twenty bytes of text. Every element has its position, kind, flags and name;
+// the last two words hold, by kind:
 //
-//   kind                                   a           b
-//   Field, MapField                        type        number and type size
-//   EnumValue, Group                       end         number
-//   Message, Extend, Enum, Oneof, Service  end         -
-//   Rpc                                    end         type
-//   Option, Import                         type, as a Text
-//   Comment                                first line  lines
+//   kind                                   a                     b
+//   Field, MapField                        type                  number << 8 | type size
+//   EnumValue, Group                       end                   number
+//   Message, Extend, Enum, Oneof, Service  end                   -
+//   Rpc                                    end                   signature
+//   Option, Import                         value (a Text: offset, size)
+//   Comment                                first comment line    comment lines
 //
-// A type in one word is a Text's offset: a rebuilt text, which knows its
-// size, or the start of a type in the schema text. Of a field's type there,
-// `b` holds the size in its low 8 bits and the number above them, when the
-// number is below 2^24 and the size below 256; otherwise (and for a rebuilt
-// type) the size bits are 0, and the type runs up to the first byte that
-// cannot stand in a type name (the parser keeps a type for which that would
-// not hold as a rebuilt view). `end` is the index just past the container's
-// last element. A number that does not fit in its bits (32 of them, 24 for a
-// field) is kept in the file's number list, and `b` holds its index there.
-// A comment run has no name: `name` holds the offset of its last comment, and
-// `a`, `b` where its lines are in the file's comment lines.
-struct Record {
+// A type or a signature in one word is a Text's offset: a rebuilt text, which
+// knows its size, or the start of a type in the schema text. Of a field's
+// type there, the low 8 bits of `b` hold the size, when the number is below
+// 2^24 and the size below 256; otherwise (and for a rebuilt type) the size is
+// 0 and the type runs up to the first byte that cannot stand in a type name
+// (the parser keeps a type for which that would not hold as a rebuilt view).
+// `end` is the index just past the container's last element. A number that
+// does not fit in its bits (32 of them, 24 for a field) is kept in the file's
+// number list, and `b` holds its index there. A comment run has no name; its
+// lines are a range of the file's comment lines.
+//
+// Only the accessors below read and write the words.
+class Record {
+ public:
   enum Flags : std::uint8_t {
     kHasComment = 1,  // a comment run, or a declaration with a leading comment
     kBlockStyle = 2,  // a comment run holding a block comment
     kLeads = 4,       // a comment run that is the leading comment of the next element
-    kBigNumber = 8,
+    kBigNumber = 8,   // the number is in the file's number list
   };
   // Names longer than this are kept among the rebuilt texts, as views.
   static constexpr std::uint32_t kMaxNameSize = (1u << 23) - 1;
+  // The largest field number and type size that a field's `b` holds.
+  static constexpr std::uint32_t kMaxFieldNumber = (1u << 24) - 1;
+  static constexpr std::uint32_t kMaxTypeSize = 255;
 
-  std::uint32_t at;    // offset in the schema text of the element's first token
-  std::uint32_t tag;   // the kind (5 bits), the flags (4 bits), the name's size (23 bits)
-  std::uint32_t name;  // the name: a Text's offset
-  std::uint32_t a;
-  std::uint32_t b;
+  Record() = default;
+  // A record of `kind` whose first token is at `at`, with `flags`.
+  Record(Kind kind, std::uint32_t at, unsigned flags = 0)
+      : at_(at), tag_(static_cast<std::uint32_t>(kind) | flags << kFlagsShift) {}
 
-  Kind kind() const { return static_cast<Kind>(tag & 31u); }
-  unsigned flags() const { return (tag >> 5) & 15u; }
-  std::uint32_t name_size() const { return tag >> 9; }
-  void set_kind(Kind kind) { tag = (tag & ~31u) | static_cast<unsigned>(kind); }
-  void add_flags(unsigned flags) { tag |= flags << 5; }
-  void set_name_size(std::uint32_t size) { tag = (tag & 511u) | (size << 9); }
+  // Every kind.
+  std::uint32_t at() const { return at_; }  // offset in the schema text of its first token
+  void set_at(std::uint32_t at) { at_ = at; }
+  Kind kind() const { return static_cast<Kind>(tag_ & kKindMask); }
+  void set_kind(Kind kind) { tag_ = (tag_ & ~kKindMask) | static_cast<std::uint32_t>(kind); }
+  bool has(Flags flag) const { return (tag_ >> kFlagsShift) & flag; }
+  void add(Flags flag) { tag_ |= static_cast<std::uint32_t>(flag) << kFlagsShift; }
+  // The name; a rebuilt one knows its size.
+  Text name() const { return {name_, tag_ >> kNameSizeShift}; }
+  void set_name(Text name) {
+    name_ = name.offset;
+    tag_ = (tag_ & ((1u << kNameSizeShift) - 1)) | (name.size << kNameSizeShift);
+  }
+
+  // Containers: the index just past their last element.
+  std::uint32_t end() const { return a_; }
+  void set_end(std::uint32_t end) { a_ = end; }
+
+  // Field, MapField: the offset of the type's Text, and the type's size when
+  // the record holds it (0: see above).
+  std::uint32_t type() const { return a_; }
+  void set_type(std::uint32_t offset) { a_ = offset; }
+  std::uint32_t type_size() const { return has(kBigNumber) ? 0 : b_ & kMaxTypeSize; }
+  // The number of a Field or MapField, without kBigNumber.
+  std::int64_t field_number() const { return b_ >> 8; }
+  void SetFieldNumber(std::uint32_t number, std::uint32_t type_size) {
+    b_ = number << 8 | type_size;
+  }
+  // The number of an EnumValue or Group, without kBigNumber.
+  std::int64_t value_number() const { return static_cast<std::int32_t>(b_); }
+  void SetValueNumber(std::int32_t number) { b_ = static_cast<std::uint32_t>(number); }
+  // With kBigNumber: where the number is in the file's number list.
+  std::uint32_t number_index() const { return b_; }
+  void SetNumberIndex(std::uint32_t index) {
+    add(kBigNumber);
+    b_ = index;
+  }
+
+  // Rpc: the offset of its signature's Text, "(A) returns (B)" as written.
+  std::uint32_t signature() const { return b_; }
+  void set_signature(std::uint32_t offset) { b_ = offset; }
+
+  // Option: the value as written; Import: the modifier.
+  Text value() const { return {a_, b_}; }
+  void set_value(Text value) {
+    a_ = value.offset;
+    b_ = value.size;
+  }
+
+  // Comment: where its lines start among the file's comment lines, and how
+  // many there are.
+  std::uint32_t first_comment_line() const { return a_; }
+  std::uint32_t comment_lines() const { return b_; }
+  void SetCommentLines(std::uint32_t first, std::uint32_t count) {
+    a_ = first;
+    b_ = count;
+  }
+
+ private:
+  static constexpr std::uint32_t kKindMask =
+      31;  // 5 bits of kind, 4 of flags, 23 of the name's size
+  static constexpr unsigned kFlagsShift = 5;
+  static constexpr unsigned kNameSizeShift = 9;
+
+  std::uint32_t at_ = 0;
+  std::uint32_t tag_ = 0;
+  std::uint32_t name_ = 0;
+  std::uint32_t a_ = 0;
+  std::uint32_t b_ = 0;
 };
 static_assert(sizeof(Record) == 20);
 
@@ -128,7 +202,9 @@ class Source {
   void Reserve(std::size_t capacity);
   // Where bytes from size() on are written; room up to the reserved capacity.
   char* end() { return room_.data() + size_; }
-  std::size_t capacity() const { return room_.capacity() > kPadding ? room_.capacity() - kPadding : 0; }
+  std::size_t capacity() const {
+    return room_.capacity() > kPadding ? room_.capacity() - kPadding : 0;
+  }
   // Sets the size after bytes were written (at most the capacity) and ends
   // the text with its NUL bytes.
   void Resize(std::size_t size);
@@ -152,7 +228,7 @@ class Elements;
 
 // A comment that leads the next element belongs to it, and is no element
 // of its own.
-inline bool IsElement(const Record& r) { return !(r.flags() & Record::kLeads); }
+inline bool IsElement(const Record& r) { return !r.has(Record::kLeads); }
 inline bool IsOrdinaryField(const Record& r) { return r.kind() == Kind::Field; }
 
 // The ordinary fields among the children of a container, in source order.
@@ -177,8 +253,8 @@ class Node {
   // EnumValue, Field, MapField, Group: the number; 0 otherwise.
   std::int64_t number() const;
   // A comment run: always; a declaration: it has a leading comment.
-  bool has_comment() const { return record_->flags() & Record::kHasComment; }
-  bool block_style() const { return record_->flags() & Record::kBlockStyle; }
+  bool has_comment() const { return record_->has(Record::kHasComment); }
+  bool block_style() const { return record_->has(Record::kBlockStyle); }
   // A comment run: its comment lines; a declaration: those of its leading
   // comment; empty otherwise.
   std::span<const std::string_view> comment() const;
@@ -209,7 +285,8 @@ class Elements {
  public:
   class iterator {
    public:
-    iterator(const File* file, const Record* at, const Record* end) : file_(file), at_(at), end_(end) {
+    iterator(const File* file, const Record* at, const Record* end)
+        : file_(file), at_(at), end_(end) {
       Settle();
     }
     Node operator*() const { return Node(file_, at_); }
@@ -235,7 +312,8 @@ class Elements {
     const Record* end_;
   };
 
-  Elements(const File* file, const Record* begin, const Record* end) : file_(file), begin_(begin), end_(end) {}
+  Elements(const File* file, const Record* begin, const Record* end)
+      : file_(file), begin_(begin), end_(end) {}
   iterator begin() const { return iterator(file_, begin_, end_); }
   iterator end() const { return iterator(file_, end_, end_); }
 
@@ -270,24 +348,24 @@ class File {
   std::span<const Record> records() const { return {records_.data(), records_.size()}; }
 
   std::string_view View(Text text) const {
-    if (text.offset & Text::kRebuilt) return rebuilt_[text.offset & ~Text::kRebuilt];
+    if (text.IsRebuilt()) return rebuilt_[Text::RebuiltIndex(text.offset)];
     return {source_.data() + text.offset, text.size};
   }
 
   // The type of a field or map field (see Record).
   std::string_view FieldType(const Record& r) const {
-    if (r.a & Text::kRebuilt) return rebuilt_[r.a & ~Text::kRebuilt];
-    const char* begin = source_.data() + r.a;
-    const std::uint32_t size = r.flags() & Record::kBigNumber ? 0 : r.b & 255u;
-    if (size != 0) return {begin, size};
+    if (Text::IsRebuilt(r.type())) return rebuilt_[Text::RebuiltIndex(r.type())];
+    const char* begin = source_.data() + r.type();
+    if (const std::uint32_t size = r.type_size(); size != 0) return {begin, size};
     const char* end = begin;
     while (IsTypePart(*end)) ++end;
     return {begin, static_cast<std::size_t>(end - begin)};
   }
 
-  // Line, column and last line of the token that starts at `offset`.
+  // Line and column of the byte at `offset`, both from 1, the column in code
+  // points.
   struct Position {
-    std::uint32_t offset, line, column, end_line;
+    std::uint32_t line, column;
   };
   Position PositionAt(std::uint32_t offset) const;
 
@@ -306,19 +384,20 @@ class File {
   Source source_;
   Array<Record> records_;                  // every element, in visit order
   Array<std::string_view> lines_;          // comment lines of all runs
-  std::vector<std::int64_t> numbers_;      // numbers that do not fit 32 bits
+  std::vector<std::int64_t> numbers_;      // numbers that do not fit in their record
   std::vector<std::string_view> rebuilt_;  // views of the rebuilt texts
   std::size_t enums_ = 0;
   std::size_t messages_ = 0;
-  std::forward_list<std::string> texts_;   // the rebuilt texts: they never move, and no room is taken while there are none
-  // Positions of every token, made by scanning the text again the first time
-  // one is asked for: the parse itself does not store them.
-  mutable std::vector<Position> positions_;
+  std::forward_list<std::string>
+      texts_;  // the rebuilt texts: they never move, and no room is taken while there are none
+  // Where each line starts, found the first time a position is asked for:
+  // the parse itself does not count them.
+  mutable std::vector<std::uint32_t> line_starts_;
 };
 
 inline std::string_view Node::name() const {
   if (record_->kind() == Kind::Comment) return {};
-  return file_->View(Text{record_->name, record_->name_size()});
+  return file_->View(record_->name());
 }
 
 inline std::string_view Node::type() const {
@@ -327,10 +406,10 @@ inline std::string_view Node::type() const {
     case Kind::MapField:
       return file_->FieldType(*record_);
     case Kind::Rpc:
-      return file_->rebuilt_[record_->b & ~Text::kRebuilt];
+      return file_->rebuilt_[Text::RebuiltIndex(record_->signature())];
     case Kind::Option:
     case Kind::Import:
-      return file_->View(Text{record_->a, record_->b});
+      return file_->View(record_->value());
     default:
       return {};
   }
@@ -342,12 +421,12 @@ inline std::int64_t Node::number() const {
   switch (record_->kind()) {
     case Kind::Field:
     case Kind::MapField:
-      if (record_->flags() & Record::kBigNumber) return file_->numbers_[record_->b];
-      return record_->b >> 8;
+      if (record_->has(Record::kBigNumber)) return file_->numbers_[record_->number_index()];
+      return record_->field_number();
     case Kind::EnumValue:
     case Kind::Group:
-      if (record_->flags() & Record::kBigNumber) return file_->numbers_[record_->b];
-      return static_cast<std::int32_t>(record_->b);
+      if (record_->has(Record::kBigNumber)) return file_->numbers_[record_->number_index()];
+      return record_->value_number();
     default:
       return 0;
   }
@@ -356,25 +435,25 @@ inline std::int64_t Node::number() const {
 inline std::span<const std::string_view> Node::comment() const {
   const Record* run = record_;
   if (run->kind() != Kind::Comment) {
-    if (!(run->flags() & Record::kHasComment)) return {};
+    if (!run->has(Record::kHasComment)) return {};
     --run;  // a leading comment is stored just before its declaration
   }
-  return {file_->lines_.data() + run->a, run->b};
+  return {file_->lines_.data() + run->first_comment_line(), run->comment_lines()};
 }
 
 template <bool (*Wanted)(const Record&), bool kLeaves>
 inline void Elements<Wanted, kLeaves>::iterator::Step() {
-  at_ = IsContainer(at_->kind()) ? file_->records_.data() + at_->a : at_ + 1;
+  at_ = IsContainer(at_->kind()) ? file_->records_.data() + at_->end() : at_ + 1;
 }
 
 inline FieldList Node::fields() const {
   if (!IsContainer(record_->kind())) return {file_, record_ + 1, record_ + 1};
-  return {file_, record_ + 1, file_->records_.data() + record_->a};
+  return {file_, record_ + 1, file_->records_.data() + record_->end()};
 }
 
 inline Children Node::children() const {
   if (!IsContainer(record_->kind())) return {file_, record_ + 1, record_ + 1};
-  return {file_, record_ + 1, file_->records_.data() + record_->a};
+  return {file_, record_ + 1, file_->records_.data() + record_->end()};
 }
 
 }  // namespace schema

@@ -20,7 +20,7 @@ void WalkEach(const File& file, Handlers&&... handlers) {
   // Elements are stored in visit order, so the walk is one scan; a comment
   // that leads a declaration is part of it and is not offered on its own.
   for (const Record& r : file.records()) {
-    if (r.flags() & Record::kLeads) continue;
+    if (r.has(Record::kLeads)) continue;
     const Node node(&file, &r);
     (handlers(node), ...);
   }

@@ -17,7 +17,7 @@ void to_go::EnumGoTableInfo::Init(const schema::Node& e) {
 template <>
 void to_go::ClassGoTableInfo::DoData(const schema::Node& msg) {
   const pipeline::Fields fields(msg);
-  pipeline::TraceFields(fields);
+  pipeline::TraceFields(file_content.console(), fields);
   file_content.Build([&](pipeline::Writer& w) {
     WLine<"type %s struct {">(w, msg.name());
     for (const pipeline::Field& f : fields) {

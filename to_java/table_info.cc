@@ -46,7 +46,7 @@ void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
 template <>
 void to_java::ClassJavaTableInfo::DoData(const schema::Node& msg) {
   const pipeline::Fields fields(msg);
-  pipeline::TraceFields(fields);
+  pipeline::TraceFields(file_content.console(), fields);
   file_content.Build([&](pipeline::Writer& w) {
     WLine<"class %s {">(w, msg.name());
     for (const pipeline::Field& f : fields) WLine<"  public %s %s;">(w, GetOTypeByPbType(f.type), f.name);

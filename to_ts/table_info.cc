@@ -5,7 +5,7 @@
 template <>
 void to_ts::EnumTsTableInfo::Init(const schema::Node& e) {
   p = e;
-  pipeline::Out().Lines([&](pipeline::Writer& w) {
+  file_content.console().Lines([&](pipeline::Writer& w) {
     for (const schema::Node& v : e.children()) {
       if (v.kind() == schema::Kind::EnumValue) w.Line<"Enum Value: Name=%s, Value=%d\n">(v.name(), v.number());
     }
@@ -22,7 +22,7 @@ void to_ts::EnumTsTableInfo::Init(const schema::Node& e) {
 template <>
 void to_ts::ClassTsTableInfo::DoData(const schema::Node& msg) {
   const pipeline::Fields fields(msg);
-  pipeline::TraceFields(fields);
+  pipeline::TraceFields(file_content.console(), fields);
   file_content.Build([&](pipeline::Writer& w) {
     WLine<"export class %s{">(w, msg.name());
     for (const pipeline::Field& f : fields) WLine<" public %s:%s;">(w, f.name, GetOTypeByPbType(f.type));

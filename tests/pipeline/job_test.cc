@@ -40,16 +40,13 @@ class StarvedHost final : public Host {
 };
 
 std::string RunJob(StarvedHost& host) {
-  Console& out = Out();
+  Console out(-1);
   out.Capture(true);
-  out.Clear();
   to_java::PbToJavaItem item = to_java::NewPbToJavaItem();
   item.host = &host;
+  item.console = &out;
   item.OpenProtoFile("a.proto", "Protol/a.proto", to_java::Java::kOutput);
-  std::string console(out.Captured());
-  out.Clear();
-  out.Capture(false);
-  return console;
+  return std::string(out.Captured());
 }
 
 TEST(Job, MemoryThatRunsOutFailsThatFileInTheFormOfItsStep) {
@@ -94,15 +91,15 @@ TEST(Job, RoomHandedOnFromJobToJobLeavesNothingOfTheJobBefore) {
     for (const auto& [name, text] : schemas) host.inputs["Protol/" + name] = text;
     host.dirs.insert("./Protocal_java");
   };
-  Console& out = Out();
+  Console out(-1);
   out.Capture(true);
-  out.Clear();
   MemoryHost shared_host;
   fill(shared_host);
   JobRoom<to_java::Java> room;
   for (const auto& [name, text] : schemas) {
     to_java::PbToJavaItem item = to_java::NewPbToJavaItem();
     item.host = &shared_host;
+    item.console = &out;
     item.TakeRoom(room);
     item.OpenProtoFile(name, "Protol/" + name, to_java::Java::kOutput);
     item.GiveRoom(room);
@@ -114,11 +111,10 @@ TEST(Job, RoomHandedOnFromJobToJobLeavesNothingOfTheJobBefore) {
   for (const auto& [name, text] : schemas) {
     to_java::PbToJavaItem own = to_java::NewPbToJavaItem();
     own.host = &own_host;
+    own.console = &out;
     own.OpenProtoFile(name, "Protol/" + name, to_java::Java::kOutput);
   }
   const std::string own_console(out.Captured());
-  out.Clear();
-  out.Capture(false);
   EXPECT_EQ(shared_host.files.size(), 4u);
   EXPECT_EQ(shared_host.files, own_host.files);
   EXPECT_EQ(shared_console, own_console);

@@ -1,6 +1,7 @@
-// The scans for the end of a name, a dotted name and an indentation agree
+// The scans for the end of a name, of plain text and of an indentation agree
 // with the character classes, wherever they end within a step of the scan;
-// the grammar's words are told from plain names.
+// the grammar's words are told from plain names; decimal numbers are read
+// as the tokenizer reads them.
 #include "schema/chars.h"
 
 #include <gtest/gtest.h>
@@ -31,32 +32,25 @@ TEST(Chars, NameEndsAtTheFirstByteThatCannotStandInIt) {
   }
 }
 
-// The end of a dotted name worked out a byte at a time.
-const char* EndOfDottedNameByBytes(const char* at) {
-  for (;;) {
-    while (schema::IsIdentChar(*at)) ++at;
-    if (at[0] != '.' || !(schema::ClassOf(at[1]) & schema::kIdentStart)) return at;
-    at += 2;
-  }
-}
-
-TEST(Chars, DottedNameEndsWhereNoNameFollowsADot) {
-  // Every string of up to four of these pieces, at a few offsets within a step.
-  const std::vector<std::string> pieces = {"a", "Z9_", ".", "5", " ", "_b", "abcdefghijklmno", "\x80", "("};
-  std::vector<std::string> texts = {""};
-  for (int round = 0; round < 4; ++round) {
-    const std::size_t size = texts.size();
-    for (std::size_t i = 0; i < size; ++i) {
-      for (const std::string& p : pieces) texts.push_back(texts[i] + p);
-    }
-  }
-  for (const std::string& body : texts) {
-    for (std::size_t pad = 0; pad < 16; pad += 5) {
-      const std::string text = std::string(pad, 'x') + body;
+// Plain text is skipped up to a byte that needs a look of its own, never
+// past one: with wide steps up to the first, a byte at a time without them
+// (then not at all, and the caller steps).
+TEST(Chars, PlainTextStopsNoLaterThanTheFirstByteThatNeedsALook) {
+  for (int stop = 0; stop < 256; ++stop) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+      const std::string text =
+          std::string(size, 'x') + static_cast<char>(stop) + "more text after it";
       const schema::Source source(text);
-      const char* at = source.data();
-      ASSERT_EQ(schema::EndOfDottedName(at) - at, EndOfDottedNameByBytes(at) - at) << text;
-      ASSERT_EQ(schema::EndOfDottedName(at + pad) - at, EndOfDottedNameByBytes(at + pad) - at) << text;
+      const char* at = schema::SkipPlainText<'"'>(source.data());
+      const auto first = static_cast<unsigned char>(stop);
+      const bool needs_look = first <= '\n' || first >= 0x80 || first == '"';
+      const std::size_t most = needs_look ? size : size + 1 + 18;
+      ASSERT_LE(static_cast<std::size_t>(at - source.data()), most)
+          << "byte " << stop << " after " << size;
+      for (const char* p = source.data(); p < at; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
+        ASSERT_TRUE(u > '\n' && u < 0x80 && u != '"') << "byte " << stop << " after " << size;
+      }
     }
   }
 }
@@ -68,26 +62,65 @@ TEST(Chars, IndentationEndsAtTheFirstByteThatIsNoSpace) {
       const schema::Source source(text);
       std::size_t want = spaces;
       while (want < text.size() && (schema::ClassOf(text[want]) & schema::kSpace)) ++want;
-      ASSERT_EQ(schema::EndOfIndentation(source.data()) - source.data(), static_cast<std::ptrdiff_t>(want))
+      ASSERT_EQ(schema::EndOfIndentation(source.data()) - source.data(),
+                static_cast<std::ptrdiff_t>(want))
           << spaces << " spaces before " << tail;
     }
   }
 }
 
-// The quick test of a name against the grammar's words (its size and first
-// letter) never takes a word for a plain name, and each word is its own.
+TEST(Chars, PlainDecimalsAreDigitsOfTheirOwn) {
+  struct Row {
+    const char* text;
+    bool plain;
+    std::uint64_t value;
+  };
+  const Row rows[] = {
+      {"0", true, 0},
+      {"7;", true, 7},
+      {"42 ", true, 42},
+      {"1234567890123456789", true, 1234567890123456789u},  // 19 digits
+      {"12345678901234567890", false, 0},                   // 20: may not fit
+      {"01", false, 0},                                     // a leading zero
+      {"1.5", false, 0},
+      {"1e5", false, 0},
+      {"12a", false, 0},
+      {"1_", false, 0},
+      {"x", false, 0},
+  };
+  for (const Row& row : rows) {
+    const schema::Source source(row.text);
+    std::uint64_t value = 0;
+    const char* end = schema::EndOfDigits(source.data(), value);
+    EXPECT_EQ(schema::IsPlainDecimal(source.data(), end), row.plain) << row.text;
+    if (row.plain) {
+      EXPECT_EQ(value, row.value) << row.text;
+    }
+  }
+}
+
+// Each of the grammar's words is told as itself, and a name of a word's
+// size and first letter that is no word as a plain name.
 TEST(Chars, EveryGrammarWordIsTold) {
   std::set<schema::Word> seen;
   for (std::string_view w : schema::kWords) {
     const schema::Word word = schema::WordOf(w.data(), static_cast<std::uint32_t>(w.size()));
-    EXPECT_NE(word, schema::Word::None) << w;
+    EXPECT_NE(word, schema::Word::Plain) << w;
     EXPECT_TRUE(seen.insert(word).second) << w;
-    schema::Token t;
-    t.kind = schema::Tok::Ident;
-    t.text = w.data();
-    t.size = static_cast<std::uint32_t>(w.size());
-    t.word_ = schema::Word::Unread;
-    EXPECT_FALSE(t.IsPlainName()) << w;
+    std::string near(w);
+    near.back() = near.back() == 'z' ? 'y' : 'z';
+    EXPECT_EQ(schema::WordOf(near.data(), static_cast<std::uint32_t>(near.size())),
+              schema::Word::Plain)
+        << near;
+    EXPECT_EQ(
+        schema::WordOf((std::string(w) + "s").data(), static_cast<std::uint32_t>(w.size() + 1)),
+        schema::Word::Plain)
+        << w << "s";
+  }
+  for (const char* plain : {"string", "Message", "int32", "messages", "opt", "x", "_"}) {
+    EXPECT_EQ(schema::WordOf(plain, static_cast<std::uint32_t>(std::string_view(plain).size())),
+              schema::Word::Plain)
+        << plain;
   }
 }
 

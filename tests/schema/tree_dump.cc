@@ -1,0 +1,61 @@
+// Prints what the schema reader makes of each file named on the command
+// line: its tree, with positions and comment lines, or its error text; then
+// the same for a few copies of it each broken in a different way (a byte
+// flipped, dropped or doubled, the text cut short), the same copies every
+// time. Built twice, with and without the reader's speed tricks, so that a
+// test can compare the two (same_trees.sh).
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "schema/dump.h"
+#include "schema/parse.h"
+
+namespace {
+
+void Print(const std::string& name, const std::string& text) {
+  schema::ParseResult r = schema::Parse(text);
+  std::cout << "== " << name << '\n';
+  if (r.ok()) {
+    std::cout << schema::Dump(*r.file, true);
+  } else {
+    std::cout << "error: " << r.error << '\n';
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::mt19937 random(26);
+  for (int i = 1; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    if (!in) {
+      std::cerr << "cannot read " << argv[i] << '\n';
+      return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string whole = text.str();
+    Print(argv[i], whole);
+    if (whole.empty()) continue;
+    for (int copy = 0; copy < 3; ++copy) {
+      std::string broken = whole;
+      const std::size_t at = random() % broken.size();
+      switch (copy) {
+        case 0:
+          broken[at] = static_cast<char>(broken[at] ^ (1u << (random() % 8)));
+          break;
+        case 1:
+          broken.erase(at, 1);
+          break;
+        default:
+          broken.insert(at, 1, broken[at]);
+          broken.resize(broken.size() - (random() % (broken.size() / 2 + 1)));
+      }
+      Print(std::string(argv[i]) + " #" + std::to_string(copy), broken);
+    }
+  }
+  return 0;
+}
