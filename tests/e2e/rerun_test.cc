@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "../numbered.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -60,9 +61,9 @@ TEST(Rerun, OverAHalfOldOutputFolderReplacesOnlyWhatChanged) {
     // then every other one edited in place.
     const auto write_schemas = [](const fs::path& dir, bool edit) {
       for (int i = 0; i < kSchemas; ++i)
-        WriteFile(dir / "Protol" / ("s" + std::to_string(i) + ".proto"), Schema(i, false));
+        WriteFile(dir / "Protol" / testing_build::Numbered("s", i, ".proto"), Schema(i, false));
       for (int i = 1; edit && i < kSchemas; i += 2) {
-        WriteFile(dir / "Protol" / ("s" + std::to_string(i) + ".proto"), Schema(i, true));
+        WriteFile(dir / "Protol" / testing_build::Numbered("s", i, ".proto"), Schema(i, true));
       }
     };
     write_schemas(work, false);
@@ -93,7 +94,7 @@ TEST(Rerun, OverAHalfOldOutputFolderReplacesOnlyWhatChanged) {
     const std::map<std::string, Identity> after = Identities(work / t.out);
     EXPECT_EQ(after.size(), static_cast<std::size_t>(kSchemas));
     for (int i = 0; i < kSchemas; ++i) {
-      const std::string name = "s" + std::to_string(i) + t.ext;
+      const std::string name = testing_build::Numbered("s", i, t.ext);
       SCOPED_TRACE(name);
       ASSERT_TRUE(after.count(name));
       if (i % 2 == 1 || i == 2) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../numbered.h"
 #include "folder_test.h"
 #include "pipeline/platform.h"
 
@@ -337,7 +338,7 @@ TEST_F(SaveTest, AFileThatHoldsTheSameBytesIsLeftAsItIs) {
 TEST_F(SaveTest, AHalfOldHalfNewFolderGetsOnlyItsChangedFilesReplaced) {
   std::vector<std::pair<fs::path, ino_t>> current, stale;
   for (int i = 0; i < 20; ++i) {
-    const fs::path p = dir_ / ("f" + std::to_string(i) + ".go");
+    const fs::path p = dir_ / testing_build::Numbered("f", i, ".go");
     if (i % 4 == 3) continue;  // no output yet
     std::ofstream(p) << (i % 2 == 0 ? "content " + std::to_string(i) : "older");
     struct stat st;
@@ -345,7 +346,7 @@ TEST_F(SaveTest, AHalfOldHalfNewFolderGetsOnlyItsChangedFilesReplaced) {
     (i % 2 == 0 ? current : stale).emplace_back(p, st.st_ino);
   }
   for (int i = 0; i < 20; ++i) {
-    const fs::path p = dir_ / ("f" + std::to_string(i) + ".go");
+    const fs::path p = dir_ / testing_build::Numbered("f", i, ".go");
     EXPECT_EQ(Save(saver_, p.string(), "content " + std::to_string(i)), "");
     EXPECT_EQ(Read(p), "content " + std::to_string(i));
   }
