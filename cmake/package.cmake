@@ -47,11 +47,7 @@ else()
   # target's architecture, and dpkg-shlibdeps knows only this machine's own
   # libraries. The programs need the C library alone, and the shlibs file of
   # the cross C library says which version, as the target's own would.
-  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-    set(deb_arch arm64)
-  else()
-    set(deb_arch ${CMAKE_SYSTEM_PROCESSOR})
-  endif()
+  set(deb_arch ${package_cpu})
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_arch})
   set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
   set(cross_shlibs /var/lib/dpkg/info/libc6-${deb_arch}-cross.shlibs)

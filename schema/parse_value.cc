@@ -1,6 +1,5 @@
 // Names, numbers, strings and option values.
 #include <limits>
-#include <utility>
 
 #include "schema/parser.h"
 #include "schema/text.h"
@@ -273,7 +272,7 @@ Text Parser::ParseStringValue(std::string_view expected) {
   // Names must stay text: escapes may not make NUL characters or bad UTF-8.
   if (!IsCleanText(value))
     Fail(first, "string whose escapes give UTF-8 text without NUL characters");
-  return Keep(std::move(value));
+  return Keep(value);
 }
 
 }  // namespace schema

@@ -164,8 +164,8 @@ class Record {
   }
 
  private:
-  static constexpr std::uint32_t kKindMask =
-      31;  // 5 bits of kind, 4 of flags, 23 of the name's size
+  // The tag: 5 bits of kind, 4 of flags, 23 of the name's size.
+  static constexpr std::uint32_t kKindMask = 31;
   static constexpr unsigned kFlagsShift = 5;
   static constexpr unsigned kNameSizeShift = 9;
 
@@ -388,8 +388,9 @@ class File {
   std::vector<std::string_view> rebuilt_;  // views of the rebuilt texts
   std::size_t enums_ = 0;
   std::size_t messages_ = 0;
-  std::forward_list<std::string>
-      texts_;  // the rebuilt texts: they never move, and no room is taken while there are none
+  // The rebuilt texts: they never move, and no room is taken while there are
+  // none.
+  std::forward_list<std::string> texts_;
   // Where each line starts, found the first time a position is asked for:
   // the parse itself does not count them.
   mutable std::vector<std::uint32_t> line_starts_;
