@@ -1,20 +1,22 @@
 # The npm package of quorvi (cmake --workflow --preset npm): quorvi-<version>.tgz
 # in the build folder, holding quorvi for each platform build listed below,
-# each in a folder <platform>-<arch> of its own, and a launcher that starts
-# the one that fits (npm/quorvi.js).
+# each in a folder <platform>-<arch> of its own (quorvi.exe on Windows), and a
+# launcher that starts the one that fits (npm/quorvi.js).
 
 # The platform builds that go into the package: the handed-out builds
 # (cmake/other_builds.cmake), each as
 # "<node's platform>-<node's arch>|<its quorvi>|<strip tool for it>". The
 # first must exist; the others are packed when they exist at packing time and
-# left out otherwise. The macOS programs are packed as linked: zig's linker
-# strips them and signs what it writes, and a strip afterwards would break
-# the signature.
+# left out otherwise. The macOS and Windows programs are packed as linked:
+# zig's linker strips them, and for macOS signs what it writes, which a strip
+# afterwards would break.
 set(npm_builds
   "linux-x64|${PROJECT_SOURCE_DIR}/build/linux-x64/programs/quorvi|strip"
   "linux-arm64|${PROJECT_SOURCE_DIR}/build/linux-arm64/programs/quorvi|aarch64-linux-gnu-strip"
   "darwin-arm64|${PROJECT_SOURCE_DIR}/build/macos-arm64/programs/quorvi|"
-  "darwin-x64|${PROJECT_SOURCE_DIR}/build/macos-x64/programs/quorvi|")
+  "darwin-x64|${PROJECT_SOURCE_DIR}/build/macos-x64/programs/quorvi|"
+  "win32-x64|${PROJECT_SOURCE_DIR}/build/windows-x64/programs/quorvi.exe|"
+  "win32-arm64|${PROJECT_SOURCE_DIR}/build/windows-arm64/programs/quorvi.exe|")
 
 find_program(PROTOGEN_NPM npm)
 set(npm_settings ${CMAKE_CURRENT_BINARY_DIR}/npm_package_settings.cmake)

@@ -9,11 +9,15 @@
 #                            of the tarballs and of the npm package
 #   macos-arm64, macos-x64   macOS, cross-compiled with the pinned zig
 #                            (cmake/macos.cmake; cd cmake/zig && npm ci)
+#   windows-x64,             Windows, cross-compiled with the pinned zig
+#   windows-arm64            (cmake/windows*.cmake): the programs of the zips
+#                            and of the npm package
 #
 # PROTOGEN_ARM64: ON (the cross compiler is required), AUTO (built when it is
-# found) or OFF: the arm64 builds. PROTOGEN_MACOS: the same for the macOS
-# builds and zig. PROTOGEN_HANDOUT: also the builds that are handed out
-# (linux-x64, and the others where their switch lets them).
+# found) or OFF: the arm64 builds. PROTOGEN_MACOS and PROTOGEN_WINDOWS: the
+# same for the macOS and the Windows builds and zig. PROTOGEN_HANDOUT: also
+# the builds that are handed out (linux-x64, and the others where their
+# switch lets them).
 # PROTOGEN_PACKAGE_BUILDS: also package each of them into build/package.
 # Sets protogen_arm64_programs to the folder of the arm64-package programs
 # when they are built, and protogen_handout_builds to the presets of the
@@ -22,7 +26,9 @@ set(PROTOGEN_ARM64 OFF CACHE STRING "Also cross-build the programs for Linux on 
 set_property(CACHE PROTOGEN_ARM64 PROPERTY STRINGS ON AUTO OFF)
 set(PROTOGEN_MACOS OFF CACHE STRING "Also cross-build the handed-out programs for macOS with zig: ON, AUTO or OFF")
 set_property(CACHE PROTOGEN_MACOS PROPERTY STRINGS ON AUTO OFF)
-option(PROTOGEN_HANDOUT "Also build the programs of the tarballs and the npm package (static Linux, macOS)" OFF)
+set(PROTOGEN_WINDOWS AUTO CACHE STRING "Also cross-build the handed-out programs for Windows with zig: ON, AUTO or OFF")
+set_property(CACHE PROTOGEN_WINDOWS PROPERTY STRINGS ON AUTO OFF)
+option(PROTOGEN_HANDOUT "Also build the programs of the tarballs, the zips and the npm package (static Linux, macOS, Windows)" OFF)
 option(PROTOGEN_PACKAGE_BUILDS "Also package the other builds into build/package" OFF)
 set(protogen_arm64_programs "")
 set(protogen_handout_builds "")
@@ -56,7 +62,10 @@ function(protogen_other_build preset what)
     COMMAND ${CMAKE_COMMAND} --preset ${preset}
     COMMAND ${CMAKE_COMMAND} --build --preset ${preset})
   if(PROTOGEN_PACKAGE_BUILDS)
-    list(APPEND steps COMMAND ${CMAKE_CPACK_COMMAND} --preset ${preset})
+    # The package file of the build folder's own CPack settings (a tarball, a
+    # zip), put beside the Debian package.
+    list(APPEND steps COMMAND ${CMAKE_CPACK_COMMAND} --config build/${preset}/CPackConfig.cmake
+                                                     -B ${CMAKE_SOURCE_DIR}/build/package)
   endif()
   add_custom_target(programs_${preset} ALL ${steps}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
@@ -80,9 +89,12 @@ if(EXISTS ${zig})
   set(zig_found TRUE)
 endif()
 set(macos_wanted FALSE)
+set(windows_wanted FALSE)
 if(PROTOGEN_HANDOUT)
   protogen_other_builds_wanted(PROTOGEN_MACOS "the macOS programs" ${zig_found} "zig 0.11 (cmake/zig)"
     "cd ${CMAKE_SOURCE_DIR}/cmake/zig && npm ci" macos_wanted)
+  protogen_other_builds_wanted(PROTOGEN_WINDOWS "the Windows programs" ${zig_found} "zig 0.11 (cmake/zig)"
+    "cd ${CMAKE_SOURCE_DIR}/cmake/zig && npm ci" windows_wanted)
 endif()
 
 if(arm64_wanted)
@@ -100,5 +112,10 @@ if(PROTOGEN_HANDOUT)
     protogen_other_build(macos-arm64 "macOS on arm64")
     protogen_other_build(macos-x64 "macOS on x86-64")
     list(APPEND protogen_handout_builds macos-arm64 macos-x64)
+  endif()
+  if(windows_wanted)
+    protogen_other_build(windows-x64 "Windows on x86-64")
+    protogen_other_build(windows-arm64 "Windows on arm64")
+    list(APPEND protogen_handout_builds windows-x64 windows-arm64)
   endif()
 endif()

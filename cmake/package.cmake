@@ -1,5 +1,6 @@
-# The Debian package (cmake --workflow --preset package), and the tarballs of
-# the handed-out builds (PROTOGEN_STATIC, macOS: cmake/other_builds.cmake).
+# The Debian package (cmake --workflow --preset package), and the tarballs and
+# zips of the handed-out builds (PROTOGEN_STATIC, macOS, Windows:
+# cmake/other_builds.cmake).
 set(CPACK_PACKAGE_NAME protogen)
 set(CPACK_PACKAGE_VENDOR "protogen maintainers")
 set(CPACK_PACKAGE_CONTACT "Seed 3a017442 maintainers <maintainers@users.noreply.c-seed-3a017442.example>")
@@ -15,14 +16,27 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
 # The processor as the file names give it: arm64 for 64-bit ARM on Linux as
-# on macOS, x86_64 for x86-64.
+# on macOS and Windows, x86_64 for x86-64.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
   set(package_cpu arm64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|x64)$")
+  set(package_cpu x86_64)
 else()
   set(package_cpu ${CMAKE_SYSTEM_PROCESSOR})
 endif()
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${package_cpu}")
-if(PROTOGEN_STATIC OR APPLE)
+if(WIN32)
+  # protogen-<version>-Windows-x86_64.zip and ...-Windows-arm64.zip: a zip,
+  # which Explorer and PowerShell open without another tool. Its one top
+  # folder (the zip's name) holds bin\ with the programs, the README and the
+  # licence, as the tarballs do: Expand-Archive and tar -xf unpack into the
+  # folder they are given, so that files at the zip's top would mix with
+  # whatever is there, and bin\ holds nothing but what goes on PATH.
+  set(CPACK_GENERATOR ZIP)
+  # The linker strips them (cmake/windows*.cmake); this machine's strip reads
+  # no arm64 PE file.
+  set(CPACK_STRIP_FILES OFF)
+elseif(PROTOGEN_STATIC OR APPLE)
   # Programs handed out as they are: protogen-<version>-Linux-x86_64.tar.gz,
   # ...-Linux-arm64, ...-Darwin-arm64, ...-Darwin-x86_64.
   set(CPACK_GENERATOR TGZ)
@@ -59,6 +73,14 @@ else()
   endif()
 endif()
 
+if(WIN32)
+  # Beside bin\, where a Windows user looks, the licence as a .txt that a
+  # double click opens; no manual pages or Debian files.
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  include(CPack)
+  return()
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The licence as Debian's machine-readable copyright file, and the changelog

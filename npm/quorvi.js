@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // Starts the quorvi built for this platform, which the package holds in a
-// folder named <platform>-<arch> (linux-x64, ...). Standard input, output and
-// error are the program's own, and its exit status is this one's, so that a
-// build step sees exactly what the program does.
+// folder named <platform>-<arch> (linux-x64, ...; quorvi.exe in win32-x64
+// and win32-arm64). Standard input, output and error are the program's own,
+// and its exit status is this one's, so that a build step sees exactly what
+// the program does.
 'use strict';
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -11,7 +12,7 @@ const path = require('path');
 
 const root = path.join(__dirname, '..');
 const platform = `${process.platform}-${process.arch}`;
-const program = path.join(root, platform, 'quorvi');
+const program = path.join(root, platform, process.platform === 'win32' ? 'quorvi.exe' : 'quorvi');
 
 function fail(message) {
   process.stderr.write(`quorvi: ${message}\n`);

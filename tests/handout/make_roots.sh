@@ -7,16 +7,27 @@
 #                        arm64 programs inside a root; taken from Debian's
 #                        qemu-user-static package without installing it (it
 #                        would replace qemu-user-binfmt)
+#   wine                 a Wine prefix for the Windows programs, made by
+#                        Debian's wine64 (wineboot -i); left out, with a
+#                        note, where wine64 is not installed
 # Each is made beside its place and moved there whole, so that an
 # interrupted run leaves nothing half-made for the tests to take.
 # Usage: make_roots.sh <folder>  (as root: debootstrap, apt-get)
+# A Wine prefix must be owned by the user who runs Wine: the tests that use
+# it run as the user who made it.
 set -euo pipefail
 dir=$1
 mkdir -p "$dir"
+# One run at a time (a CI run and a session's, say): each would remove the
+# other's half-made root.
+exec 9>"$dir/.lock"
+flock 9
 
 root=$dir/debian11
 if [ ! -x "$root/bin/sh" ] || [ ! -f "$root/etc/debian_version" ]; then
   command -v debootstrap >/dev/null || { echo "debootstrap not found (apt-get install -y debootstrap)" >&2; exit 1; }
+  # A failed debootstrap can leave the root's /proc mounted.
+  umount "$root.partial/proc" 2>/dev/null || true
   rm -rf "$root.partial"
   debootstrap --variant=minbase bullseye "$root.partial" http://deb.debian.org/debian >"$dir/debootstrap.log" 2>&1 ||
     { tail -20 "$dir/debootstrap.log" >&2; echo "debootstrap failed; its log: $dir/debootstrap.log" >&2; exit 1; }
@@ -36,4 +47,24 @@ if [ ! -x "$qemu" ]; then
   cp "$work/x/usr/bin/qemu-aarch64-static" "$qemu.partial"
   mv "$qemu.partial" "$qemu"
   echo "qemu-aarch64-static put in $qemu"
+fi
+
+prefix=$dir/wine
+wine=/usr/lib/wine/wine64
+if [ ! -f "$prefix/system.reg" ]; then
+  if [ ! -x "$wine" ]; then
+    echo "note: no $wine (apt-get install -y wine64): no Wine prefix made, the Windows programs are not run"
+  else
+    rm -rf "$prefix.partial"
+    # -all: none of Wine's own messages; wineserver -w waits until the
+    # registry is written out.
+    WINEPREFIX=$prefix.partial WINEDEBUG=-all "$wine" wineboot -i >"$dir/wineboot.log" 2>&1 &&
+      WINEPREFIX=$prefix.partial /usr/lib/wine/wineserver -w ||
+      { cat "$dir/wineboot.log" >&2; echo "wineboot failed; its log: $dir/wineboot.log" >&2; exit 1; }
+    [ -f "$prefix.partial/system.reg" ] ||
+      { cat "$dir/wineboot.log" >&2; echo "wineboot wrote no prefix in $prefix.partial" >&2; exit 1; }
+    mv "$prefix.partial" "$prefix"
+    rm -f "$dir/wineboot.log"
+    echo "Wine prefix made in $prefix"
+  fi
 fi
