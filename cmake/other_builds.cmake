@@ -9,6 +9,10 @@
 #                            of the tarballs and of the npm package
 #   macos-arm64, macos-x64   macOS, cross-compiled with the pinned zig
 #                            (cmake/macos.cmake; cd cmake/zig && npm ci)
+#   windows-x64, windows-arm64
+#                            Windows 10 and later, cross-compiled with the same
+#                            zig (cmake/windows.cmake); built by their presets
+#                            (cmake --workflow --preset windows-x64)
 #
 # PROTOGEN_ARM64: ON (the cross compiler is required), AUTO (built when it is
 # found) or OFF: the arm64 builds. PROTOGEN_MACOS: the same for the macOS
