@@ -9,9 +9,10 @@
 #                            of the tarballs and of the npm package
 #   macos-arm64, macos-x64   macOS, cross-compiled with the pinned zig
 #                            (cmake/macos.cmake; cd cmake/zig && npm ci)
-#   windows-x64,             Windows, cross-compiled with the pinned zig
-#   windows-arm64            (cmake/windows*.cmake): the programs of the zips
-#                            and of the npm package
+#   windows-x64, windows-arm64
+#                            Windows 10 and later, cross-compiled with the same
+#                            zig (cmake/windows.cmake): the programs of the
+#                            zips and of the npm package
 #
 # PROTOGEN_ARM64: ON (the cross compiler is required), AUTO (built when it is
 # found) or OFF: the arm64 builds. PROTOGEN_MACOS and PROTOGEN_WINDOWS: the
@@ -64,7 +65,7 @@ function(protogen_other_build preset what)
   if(PROTOGEN_PACKAGE_BUILDS)
     # The package file of the build folder's own CPack settings (a tarball, a
     # zip), put beside the Debian package.
-    list(APPEND steps COMMAND ${CMAKE_CPACK_COMMAND} --config build/${preset}/CPackConfig.cmake
+    list(APPEND steps COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_SOURCE_DIR}/build/${preset}/CPackConfig.cmake
                                                      -B ${CMAKE_SOURCE_DIR}/build/package)
   endif()
   add_custom_target(programs_${preset} ALL ${steps}

@@ -33,7 +33,7 @@ if(WIN32)
   # folder they are given, so that files at the zip's top would mix with
   # whatever is there, and bin\ holds nothing but what goes on PATH.
   set(CPACK_GENERATOR ZIP)
-  # The linker strips them (cmake/windows*.cmake); this machine's strip reads
+  # The linker strips them (cmake/windows.cmake); this machine's strip reads
   # no arm64 PE file.
   set(CPACK_STRIP_FILES OFF)
 elseif(PROTOGEN_STATIC OR APPLE)
