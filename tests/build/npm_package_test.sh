@@ -89,9 +89,11 @@ JS
 [ -z "$problems" ] || bad "the installed package:"$'\n'"$problems"
 own=$(node -p 'process.platform + "-" + process.arch')
 [ -x "$package/$own/quorvi" ] || bad "the package holds no $own build"
-for pair in linux-arm64:linux-arm64 macos-arm64:darwin-arm64 macos-x64:darwin-x64; do
-  other=$source/build/${pair%%:*}/programs/quorvi
-  [ ! -f "$other" ] || [ -x "$package/${pair#*:}/quorvi" ] || bad "$other exists, the package has no ${pair#*:}"
+for build in linux-arm64:linux-arm64:quorvi macos-arm64:darwin-arm64:quorvi macos-x64:darwin-x64:quorvi \
+             windows-x64:win32-x64:quorvi.exe windows-arm64:win32-arm64:quorvi.exe; do
+  IFS=: read -r preset folder name <<<"$build"
+  other=$source/build/$preset/programs/$name
+  [ ! -f "$other" ] || [ -f "$package/$folder/$name" ] || bad "$other exists, the package has no $folder/$name"
 done
 
 # npx quorvi and the built quorvi, on the examples and with a broken schema:
@@ -153,5 +155,36 @@ for fake in "freebsd x64" "linux ppc64"; do
   [ ! -s "$scratch/out" ] || bad "on $os-$cpu the launcher prints on standard output"
   [ "$(wc -l <"$scratch/err")" -eq 1 ] && grep -qF "$os-$cpu" "$scratch/err" && grep -qF "cmake --build" "$scratch/err" ||
     bad "on $os-$cpu the launcher says:"$'\n'"$(cat "$scratch/err")"
+done
+
+# The program the launcher starts on each platform the package is made for,
+# with process.platform and process.arch faked and spawnSync standing in for
+# the start: a copy of the launcher beside a folder for each platform, each
+# holding both a quorvi and a quorvi.exe, so that the name it picks shows.
+choice=$scratch/choice
+mkdir -p "$choice/bin"
+cp "$package/bin/quorvi.js" "$package/package.json" "$choice/bin/"
+mv "$choice/bin/package.json" "$choice/"
+cat >"$scratch/fake_start.js" <<'JS'
+const [os, cpu] = process.env.FAKE_PLATFORM.split('-');
+Object.defineProperty(process, 'platform', {value: os});
+Object.defineProperty(process, 'arch', {value: cpu});
+require('child_process').spawnSync = (program) => {
+  process.stdout.write(`${program}\n`);
+  return {status: 0, signal: null};
+};
+JS
+for build in linux-x64:quorvi linux-arm64:quorvi darwin-arm64:quorvi darwin-x64:quorvi \
+             win32-x64:quorvi.exe win32-arm64:quorvi.exe; do
+  mkdir -p "$choice/${build%%:*}"
+  touch "$choice/${build%%:*}/quorvi" "$choice/${build%%:*}/quorvi.exe"
+done
+for build in linux-x64:quorvi linux-arm64:quorvi darwin-arm64:quorvi darwin-x64:quorvi \
+             win32-x64:quorvi.exe win32-arm64:quorvi.exe; do
+  platform=${build%%:*}
+  status=0
+  started=$(FAKE_PLATFORM=$platform node -r "$scratch/fake_start.js" "$choice/bin/quorvi.js" 2>"$scratch/err") || status=$?
+  [ $status -eq 0 ] && [ "$started" = "$choice/$platform/${build#*:}" ] ||
+    bad "on $platform the launcher starts '$started' (exit $status, $(cat "$scratch/err")), not $choice/$platform/${build#*:}"
 done
 exit $fail

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What we hand out outside the Debian package, made as the package workflow
-# makes it and unpacked into <out> for the tests that run it: the tarball of
-# each handed-out build (cpack, as its package preset does) and the npm
-# package of quorvi (target npm_package). Then what can be read from the
+# makes it and unpacked into <out> for the tests that run it: the tarball or
+# zip of each handed-out build (cpack, as the package workflow does) and the
+# npm package of quorvi (target npm_package). Then what can be read from the
 # files themselves:
 #   - every Linux program is for its processor and needs no shared library:
 #     no program interpreter, no NEEDED entry (readelf); its ABI note names
@@ -10,6 +10,12 @@
 #   - every macOS program is Mach-O for its processor, loads libSystem alone,
 #     states macOS 11.0 as its lowest, takes none of the Linux calls, and its
 #     code signature, ad hoc and required on arm64, matches (macho_check.py);
+#   - every Windows program is PE32+ for its processor and the console, and
+#     loads no DLL but KERNEL32.dll, msvcrt.dll and the UCRT's api-ms-win-*
+#     (pe_check.py), which is shown to catch a C++ runtime DLL on a copy of
+#     one with its msvcrt.dll import renamed libc++.dll; each zip holds one
+#     top folder with bin\ and the three programs, README.md and LICENSE.txt,
+#     and nothing else;
 #   - the npm package holds a folder for each handed-out build.
 # A build that is not made here (no cross compiler, no zig) is named, and
 # left out.
@@ -28,25 +34,38 @@ rm -rf "$out"
 mkdir -p "$out/tarballs"
 
 declare -A tarball=([linux-x64]=Linux-x86_64 [linux-arm64]=Linux-arm64
-                    [macos-arm64]=Darwin-arm64 [macos-x64]=Darwin-x86_64)
+                    [macos-arm64]=Darwin-arm64 [macos-x64]=Darwin-x86_64
+                    [windows-x64]=Windows-x86_64 [windows-arm64]=Windows-arm64)
 declare -A npm_folder=([linux-x64]=linux-x64 [linux-arm64]=linux-arm64
-                       [macos-arm64]=darwin-arm64 [macos-x64]=darwin-x64)
-for preset in linux-x64 linux-arm64 macos-arm64 macos-x64; do
+                       [macos-arm64]=darwin-arm64 [macos-x64]=darwin-x64
+                       [windows-x64]=win32-x64 [windows-arm64]=win32-arm64)
+exe() { case $1 in windows-*) echo .exe ;; esac; }
+for preset in linux-x64 linux-arm64 macos-arm64 macos-x64 windows-x64 windows-arm64; do
   [[ " ${presets[*]} " == *" $preset "* ]] ||
     echo "note: the $preset programs are not built here, so not checked (cmake/other_builds.cmake)"
 done
 
-# The tarballs.
+# The tarballs, and the zips for Windows.
 for preset in "${presets[@]}"; do
   name=protogen-$version-${tarball[$preset]}
-  cpack --config "$source/build/$preset/CPackConfig.cmake" -G TGZ -B "$out/tarballs" \
+  case $preset in windows-*) generator=ZIP file=$name.zip ;; *) generator=TGZ file=$name.tar.gz ;; esac
+  cpack --config "$source/build/$preset/CPackConfig.cmake" -G $generator -B "$out/tarballs" \
     >"$out/cpack-$preset.log" 2>&1 || { cat "$out/cpack-$preset.log"; bad "cpack of $preset"; continue; }
-  [ -f "$out/tarballs/$name.tar.gz" ] || { ls "$out/tarballs"; bad "no $name.tar.gz"; continue; }
-  mkdir -p "$out/$preset"
-  tar -xzf "$out/tarballs/$name.tar.gz" -C "$out/$preset" --strip-components=1
+  [ -f "$out/tarballs/$file" ] || { ls "$out/tarballs"; bad "no $file"; continue; }
+  mkdir -p "$out/$preset.unpacked"
+  (cd "$out/$preset.unpacked" && cmake -E tar xf "$out/tarballs/$file")
+  [ "$(ls -A "$out/$preset.unpacked")" = "$name" ] ||
+    bad "$file holds other than one folder $name: $(ls -A "$out/$preset.unpacked" | tr '\n' ' ')"
+  mv "$out/$preset.unpacked/$name" "$out/$preset"
+  rmdir "$out/$preset.unpacked" 2>/dev/null || true
   for program in tarnel fenrik quorvi; do
-    [ -x "$out/$preset/bin/$program" ] || bad "$name.tar.gz holds no bin/$program"
+    [ -x "$out/$preset/bin/$program$(exe $preset)" ] || bad "$file holds no bin/$program$(exe $preset)"
   done
+  if [ $generator = ZIP ]; then
+    held=$(cd "$out/$preset" && find . -type f | sort | tr '\n' ' ')
+    [ "$held" = "./LICENSE.txt ./README.md ./bin/fenrik.exe ./bin/quorvi.exe ./bin/tarnel.exe " ] ||
+      bad "$file holds $held"
+  fi
 done
 
 # The npm package, from the same builds.
@@ -56,7 +75,8 @@ if [ -f "$build/quorvi-$version.tgz" ]; then
   mkdir -p "$out/npm"
   tar -xzf "$build/quorvi-$version.tgz" -C "$out/npm" --strip-components=1
   for preset in "${presets[@]}"; do
-    [ -x "$out/npm/${npm_folder[$preset]}/quorvi" ] || bad "the npm package holds no ${npm_folder[$preset]}/quorvi"
+    [ -x "$out/npm/${npm_folder[$preset]}/quorvi$(exe $preset)" ] ||
+      bad "the npm package holds no ${npm_folder[$preset]}/quorvi$(exe $preset)"
   done
   extra=$(cd "$out/npm" && ls -d *-*/ 2>/dev/null | tr -d / | while read -r f; do
     found=0
@@ -79,20 +99,41 @@ elf_check() {  # elf_check <program> <machine as readelf names it> <lowest kerne
 declare -A machine=([linux-x64]="Advanced Micro Devices X86-64" [linux-arm64]="AArch64")
 declare -A kernel=([linux-x64]=3.2.0 [linux-arm64]=3.7.0)
 declare -A mac_cpu=([macos-arm64]=arm64 [macos-x64]=x86_64)
+declare -A windows_cpu=([windows-x64]=x86_64 [windows-arm64]=arm64)
 checked=0
 for preset in "${presets[@]}"; do
   files=()
   for program in tarnel fenrik quorvi; do
-    [ -f "$out/$preset/bin/$program" ] && files+=("$out/$preset/bin/$program")
+    [ -f "$out/$preset/bin/$program$(exe $preset)" ] && files+=("$out/$preset/bin/$program$(exe $preset)")
   done
-  [ -f "$out/npm/${npm_folder[$preset]}/quorvi" ] && files+=("$out/npm/${npm_folder[$preset]}/quorvi")
+  [ -f "$out/npm/${npm_folder[$preset]}/quorvi$(exe $preset)" ] &&
+    files+=("$out/npm/${npm_folder[$preset]}/quorvi$(exe $preset)")
   for f in "${files[@]}"; do
     case $preset in
       linux-*) elf_check "$f" "${machine[$preset]}" "${kernel[$preset]}" ;;
       macos-*) python3 "$here/macho_check.py" "$f" "${mac_cpu[$preset]}" 11.0 || fail=1 ;;
+      windows-*) python3 "$here/pe_check.py" "$f" "${windows_cpu[$preset]}" || fail=1 ;;
     esac
     checked=$((checked + 1))
   done
+done
+# The check of the DLLs fails a program that loads a C++ runtime DLL: a copy
+# of one whose msvcrt.dll is renamed libc++.dll, a name of the same length.
+for preset in windows-x64 windows-arm64; do
+  f=$out/$preset/bin/tarnel.exe
+  [ -f "$f" ] || continue
+  python3 - "$f" "$out/libcxx.exe" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+patched, n = re.subn(rb"(?i)msvcrt\.dll\0", b"libc++.dll\0", data)
+if n == 0:
+    sys.exit("no msvcrt.dll in " + sys.argv[1])
+open(sys.argv[2], "wb").write(patched)
+PY
+  said=$(python3 "$here/pe_check.py" "$out/libcxx.exe" "${windows_cpu[$preset]}") &&
+    bad "pe_check.py passes a program that loads libc++.dll"
+  grep -q 'loads libc++.dll' <<<"$said" || bad "pe_check.py on a program that loads libc++.dll says: $said"
+  break
 done
 echo "$checked programs checked, from: ${presets[*]}"
 exit $fail

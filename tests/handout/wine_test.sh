@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Windows programs as we hand them out, run under Wine (Debian's wine64, in
+# the prefix that make_roots.sh made) through the golden cases (their
+# failures too: no Protol, a file named Protol, a folder or a dangling link
+# in the way of an output, schemas that cannot be read), the rerun over an
+# earlier run's output (an unchanged output keeps its inode and its last
+# write time) and the corpus run: the same files, console and exit status as
+# the golden files and as this build's own Linux programs.
+# Usage: wine_test.sh <programs folder, with <program>.exe> <roots folder>
+#          <e2e_test> <realworld_test> <program>...
+set -euo pipefail
+programs=$1 roots=$2 e2e=$3 realworld=$4
+shift 4
+names=("$@")
+here=$(cd "$(dirname "$0")" && pwd -P)
+wine=/usr/lib/wine/wine64
+prefix=$roots/wine
+skip() { echo "SKIP: $*"; exit 77; }
+
+for p in "${names[@]}"; do
+  [ -f "$programs/$p.exe" ] || { echo "FAIL: no program $programs/$p.exe"; exit 1; }
+done
+[ -x "$wine" ] || skip "no $wine (apt-get install -y wine64)"
+[ -f "$prefix/system.reg" ] || skip "no Wine prefix in $prefix (tests/handout/make_roots.sh $roots)"
+[ "$(stat -c %u "$prefix")" = "$(id -u)" ] ||
+  skip "the Wine prefix $prefix is another user's, and Wine runs only in its own user's"
+
+export WINEPREFIX=$prefix WINEDEBUG=-all
+# Wine's server makes the files, with the file mode mask it started with.
+umask 022
+# One server for all the runs, kept 10 s after the last program ends rather
+# than started anew for each. The first program also gets a prefix made by
+# another Wine version updated, which would print on standard error.
+/usr/lib/wine/wineserver -p10 2>/dev/null || true  # fails when one runs already
+"$wine" cmd.exe /c exit 0 >/dev/null 2>&1 || { echo "FAIL: Wine runs no cmd.exe in $prefix"; exit 1; }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export PROTOGEN_PROGRAMS=$programs PROTOGEN_RUNNER=$here/in_wine.sh
+echo "programs of $programs under $("$wine" --version), as: $PROTOGEN_RUNNER $programs/<program>"
+
+# Only the cases of the programs given.
+golden=$(printf '*_%s:' "${names[@]}")
+corpus=$(printf 'Corpus/CorpusRun.*/%s_*:' "${names[@]}")
+fail=0
+"$e2e" --gtest_brief=1 --gtest_filter="${golden}Rerun.*" >"$scratch/golden.txt" 2>&1 || fail=1
+"$realworld" --gtest_brief=1 --gtest_filter="${corpus%:}" >"$scratch/corpus.txt" 2>&1 || fail=1
+for run in golden corpus; do
+  grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$scratch/$run.txt" | sed "s/^/$run: /" || true
+  grep -q '^\[  PASSED  \] [1-9]' "$scratch/$run.txt" || { echo "FAIL: $run: no case passed"; fail=1; }
+done
+# Every golden case must run: a skipped one could not arrange its input here.
+if grep -q '^\[  SKIPPED \]' "$scratch/golden.txt"; then
+  echo "FAIL: golden cases skipped"; fail=1
+fi
+[ $fail = 0 ] || { cat "$scratch/golden.txt" "$scratch/corpus.txt"; echo "FAIL: the programs of $programs under Wine"; }
+exit $fail
