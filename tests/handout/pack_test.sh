@@ -15,7 +15,7 @@
 #     (pe_check.py), which is shown to catch a C++ runtime DLL on a copy of
 #     one with its msvcrt.dll import renamed libc++.dll; each zip holds one
 #     top folder with bin\ and the three programs, README.md and LICENSE.txt,
-#     and nothing else;
+#     and nothing else, as the README's install line in PowerShell names it;
 #   - the npm package holds a folder for each handed-out build.
 # A build that is not made here (no cross compiler, no zig) is named, and
 # left out.
@@ -62,11 +62,20 @@ for preset in "${presets[@]}"; do
     [ -x "$out/$preset/bin/$program$(exe $preset)" ] || bad "$file holds no bin/$program$(exe $preset)"
   done
   if [ $generator = ZIP ]; then
-    held=$(cd "$out/$preset" && find . -type f | sort | tr '\n' ' ')
+    held=$(cd "$out/$preset" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
     [ "$held" = "./LICENSE.txt ./README.md ./bin/fenrik.exe ./bin/quorvi.exe ./bin/tarnel.exe " ] ||
       bad "$file holds $held"
   fi
 done
+
+# The README's install line in PowerShell names the x86-64 zip and its bin\
+# folder as they are made.
+if [[ " ${presets[*]} " == *" windows-x64 "* ]]; then
+  "$source/tests/build/readme_recipes.sh" "$source/README.md" "$out/recipes"
+  name=protogen-$version-${tarball[windows-x64]}
+  grep -qF "$name.zip" "$out/recipes/windows/install.ps1" && grep -qF "$name\bin" "$out/recipes/windows/install.ps1" ||
+    bad "the README's windows/install.ps1 does not name $name.zip and $name\bin:"$'\n'"$(cat "$out/recipes/windows/install.ps1")"
+fi
 
 # The npm package, from the same builds.
 cmake --build "$build" --target npm_package >"$out/npm.log" 2>&1 ||
