@@ -89,9 +89,9 @@ JS
 [ -z "$problems" ] || bad "the installed package:"$'\n'"$problems"
 own=$(node -p 'process.platform + "-" + process.arch')
 [ -x "$package/$own/quorvi" ] || bad "the package holds no $own build"
-for build in linux-arm64:linux-arm64:quorvi macos-arm64:darwin-arm64:quorvi macos-x64:darwin-x64:quorvi \
+for entry in linux-arm64:linux-arm64:quorvi macos-arm64:darwin-arm64:quorvi macos-x64:darwin-x64:quorvi \
              windows-x64:win32-x64:quorvi.exe windows-arm64:win32-arm64:quorvi.exe; do
-  IFS=: read -r preset folder name <<<"$build"
+  IFS=: read -r preset folder name <<<"$entry"
   other=$source/build/$preset/programs/$name
   [ ! -f "$other" ] || [ -f "$package/$folder/$name" ] || bad "$other exists, the package has no $folder/$name"
 done
@@ -174,17 +174,17 @@ require('child_process').spawnSync = (program) => {
   return {status: 0, signal: null};
 };
 JS
-for build in linux-x64:quorvi linux-arm64:quorvi darwin-arm64:quorvi darwin-x64:quorvi \
-             win32-x64:quorvi.exe win32-arm64:quorvi.exe; do
-  mkdir -p "$choice/${build%%:*}"
-  touch "$choice/${build%%:*}/quorvi" "$choice/${build%%:*}/quorvi.exe"
+starts=(linux-x64:quorvi linux-arm64:quorvi darwin-arm64:quorvi darwin-x64:quorvi
+        win32-x64:quorvi.exe win32-arm64:quorvi.exe)
+for entry in "${starts[@]}"; do
+  mkdir -p "$choice/${entry%%:*}"
+  touch "$choice/${entry%%:*}/quorvi" "$choice/${entry%%:*}/quorvi.exe"
 done
-for build in linux-x64:quorvi linux-arm64:quorvi darwin-arm64:quorvi darwin-x64:quorvi \
-             win32-x64:quorvi.exe win32-arm64:quorvi.exe; do
-  platform=${build%%:*}
+for entry in "${starts[@]}"; do
+  platform=${entry%%:*}
   status=0
   started=$(FAKE_PLATFORM=$platform node -r "$scratch/fake_start.js" "$choice/bin/quorvi.js" 2>"$scratch/err") || status=$?
-  [ $status -eq 0 ] && [ "$started" = "$choice/$platform/${build#*:}" ] ||
-    bad "on $platform the launcher starts '$started' (exit $status, $(cat "$scratch/err")), not $choice/$platform/${build#*:}"
+  [ $status -eq 0 ] && [ "$started" = "$choice/$platform/${entry#*:}" ] ||
+    bad "on $platform the launcher starts '$started' (exit $status, $(cat "$scratch/err")), not $choice/$platform/${entry#*:}"
 done
 exit $fail
