@@ -39,11 +39,12 @@ trap 'rm -rf "$scratch"' EXIT
 export PROTOGEN_PROGRAMS=$programs PROTOGEN_RUNNER=$here/in_wine.sh
 echo "programs of $programs under $("$wine" --version), as: $PROTOGEN_RUNNER $programs/<program>"
 
-# Only the cases of the programs given.
+# Only the cases of the programs given; the rerun runs all three.
 golden=$(printf '*_%s:' "${names[@]}")
 corpus=$(printf 'Corpus/CorpusRun.*/%s_*:' "${names[@]}")
+[ ${#names[@]} -lt 3 ] || golden+=Rerun.*
 fail=0
-"$e2e" --gtest_brief=1 --gtest_filter="${golden}Rerun.*" >"$scratch/golden.txt" 2>&1 || fail=1
+"$e2e" --gtest_brief=1 --gtest_filter="${golden%:}" >"$scratch/golden.txt" 2>&1 || fail=1
 "$realworld" --gtest_brief=1 --gtest_filter="${corpus%:}" >"$scratch/corpus.txt" 2>&1 || fail=1
 for run in golden corpus; do
   grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$scratch/$run.txt" | sed "s/^/$run: /" || true
