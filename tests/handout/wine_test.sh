@@ -37,6 +37,8 @@ umask 022
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export PROTOGEN_PROGRAMS=$programs PROTOGEN_RUNNER=$here/in_wine.sh
+# The corpus copied, not linked: the files of a Windows folder.
+export PROTOGEN_COPY_SCHEMAS=1
 echo "programs of $programs under $("$wine" --version), as: $PROTOGEN_RUNNER $programs/<program>"
 
 # Only the cases of the programs given; the rerun runs all three.
