@@ -1,9 +1,5 @@
 #include "pipeline/console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace pipeline {
 namespace {
 constexpr std::size_t kFlushAt = 1 << 16;
@@ -29,11 +25,10 @@ void Console::Flush() {
   if (capture_) return;
   std::size_t done = 0;
   while (!gone_ && done < buf_.size()) {
-    ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    // A reader that went away, or no standard output at all: nothing written
-    // from now on can arrive. The run goes on without a console.
-    if (n < 0 && (errno == EPIPE || errno == EBADF)) gone_ = true;
+    const std::ptrdiff_t n = platform::WriteToConsole(out_, buf_.data() + done, buf_.size() - done);
+    // Nothing written from now on can arrive: the run goes on without a
+    // console.
+    if (n < 0) gone_ = true;
     if (n <= 0) break;  // nowhere to report a console failure; drop the rest
     done += static_cast<std::size_t>(n);
   }

@@ -9,13 +9,16 @@
 #include <string_view>
 
 #include "pipeline/format.h"
+#include "platform/platform.h"
 #include "schema/storage.h"
 
 namespace pipeline {
 
 class Console {
  public:
-  explicit Console(int fd) : fd_(fd) {}
+  // `out`: where the lines go (platform::StandardOutput(), or kNoHandle for
+  // nowhere).
+  explicit Console(platform::Handle out) : out_(out) {}
   ~Console() { Flush(); }
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -62,7 +65,7 @@ class Console {
     MaybeFlush();
   }
   void MaybeFlush();
-  int fd_;
+  platform::Handle out_;
   bool capture_ = false;
   bool gone_ = false;  // the console takes nothing more (its reader went away)
   schema::Bytes buf_;

@@ -3,8 +3,6 @@
 // completion label and file frame.
 #pragma once
 
-#include <unistd.h>
-
 #include <memory>
 #include <new>
 #include <span>
@@ -216,9 +214,9 @@ struct Item {
 template <class Lang>
 struct Main {
   bool Start(const std::string& dirPath, Host& host) {
-    Console out(STDOUT_FILENO);
+    Console out(platform::StandardOutput());
     JobRoom<Lang> room;
-    return RunAll(dirPath, Lang::kLabel, out, [&](std::string_view fileName, const std::string& filePath) {
+    return RunAll(host, dirPath, Lang::kLabel, out, [&](std::string_view fileName, const std::string& filePath) {
       Item<Lang> item = Lang::NewItem();
       item.host = &host;
       item.console = &out;

@@ -1,7 +1,6 @@
 #include "pipeline/job.h"
 
 #include <cerrno>
-#include <csignal>
 #include <new>
 
 #include "pipeline/console.h"
@@ -82,20 +81,17 @@ bool SaveOutput(Host& host, Console& out, std::string_view output, const std::st
   }
 }
 
-bool RunAll(const std::string& dirPath, std::string_view label, Console& out,
+bool RunAll(Host& host, const std::string& dirPath, std::string_view label, Console& out,
             const std::function<bool(std::string_view, const std::string&)>& job) {
-  // A console whose reader goes away (a pipe into head, say) fails its
-  // writes with EPIPE instead of ending the run: the files are the job.
-  std::signal(SIGPIPE, SIG_IGN);
-  if (Probe(dirPath) == PathState::Missing) {
-    std::string error = MakeDirs(dirPath);
+  if (host.Probe(dirPath) == PathState::Missing) {
+    std::string error = host.MakeDirs(dirPath);
     if (!error.empty()) {
       out.Line({"Failed to create directory:", error});
       return false;
     }
     out.Line({"Directory created successfully!"});
   }
-  Listing listing = ListDir(dirPath);
+  Listing listing = host.List(dirPath);
   if (!listing.open_error.empty() || !listing.list_error.empty()) {
     out.Line({listing.open_error.empty() ? listing.list_error : listing.open_error});
     return false;

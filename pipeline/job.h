@@ -32,10 +32,10 @@ void ReportSaveFailure(Console& out, const std::string& path, std::string_view e
 bool SaveOutput(Host& host, Console& out, std::string_view output, const std::string& path,
                 std::span<const std::string_view> content);
 
-// The run over the input directory: banner, one job per schema entry, closing
-// lines, all on `out`. `job` runs one schema file (name, joined path) and
+// The run over the input directory, made and listed through `host`: banner,
+// one job per schema entry, closing lines, all on `out`. `job` runs one schema file (name, joined path) and
 // returns success. Returns false when the run ended early or any job failed.
-bool RunAll(const std::string& dirPath, std::string_view label, Console& out,
+bool RunAll(Host& host, const std::string& dirPath, std::string_view label, Console& out,
             const std::function<bool(std::string_view, const std::string&)>& job);
 
 }  // namespace pipeline

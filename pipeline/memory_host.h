@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pipeline/host.h"
 
@@ -27,6 +29,29 @@ class MemoryHost final : public Host {
   }
   PathState Probe(const std::string& path) override {
     return dirs.contains(path) ? PathState::Exists : PathState::Missing;
+  }
+  // The names of the inputs directly in the folder `path`, in their order.
+  Listing List(const std::string& path) override {
+    Listing out;
+    if (!dirs.contains(path)) {
+      out.error = 2;  // ENOENT
+      out.open_error = "open " + path + ": No such file or directory";
+      return out;
+    }
+    std::vector<std::size_t> ends;
+    for (const auto& [input, text] : inputs) {
+      const std::size_t slash = input.rfind('/');
+      if (slash == std::string::npos || std::string_view(input).substr(0, slash) != path) continue;
+      const std::string_view name = std::string_view(input).substr(slash + 1);
+      out.text.insert(out.text.end(), name.begin(), name.end());
+      ends.push_back(out.text.size());
+    }
+    std::size_t begin = 0;
+    for (std::size_t end : ends) {
+      out.names.emplace_back(out.text.data() + begin, end - begin);
+      begin = end;
+    }
+    return out;
   }
   std::string MakeDirs(const std::string& path) override {
     dirs.insert(path);

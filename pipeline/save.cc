@@ -1,71 +1,14 @@
 #include "pipeline/save.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
-#include "pipeline/fs.h"
-#include "pipeline/platform.h"
+#include "platform/platform.h"
 
 namespace pipeline {
 namespace {
-
-#ifdef IOV_MAX
-constexpr std::size_t kMaxPieces = IOV_MAX;
-#else
-constexpr std::size_t kMaxPieces = 16;  // the least POSIX allows
-#endif
-
-// Writes every piece, in order, with as few gathered writes as the system
-// allows: one, unless the pieces outnumber IOV_MAX or a write is cut short.
-// A write that takes no byte is a failure (EIO), not a reason to go on.
-bool WriteAll(int fd, std::span<const std::string_view> pieces, int& err) {
-  // A file's text comes in a few pieces: their list is kept in place unless
-  // there are more.
-  constexpr std::size_t kInPlace = 8;
-  iovec in_place[kInPlace];
-  std::vector<iovec> more;
-  if (pieces.size() > kInPlace) more.resize(pieces.size());
-  iovec* const iov = pieces.size() > kInPlace ? more.data() : in_place;
-  std::size_t used = 0;
-  for (std::string_view p : pieces) {
-    if (!p.empty()) iov[used++] = {const_cast<char*>(p.data()), p.size()};
-  }
-  std::size_t first = 0;
-  while (first < used) {
-    const int count = static_cast<int>(std::min<std::size_t>(used - first, kMaxPieces));
-    ssize_t n = ::writev(fd, iov + first, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return false;
-    }
-    if (n == 0) {  // no byte taken, and none would be on trying again
-      err = EIO;
-      return false;
-    }
-    // Step over what went out: whole pieces, then part of the next one.
-    auto left = static_cast<std::size_t>(n);
-    while (first < used && left >= iov[first].iov_len) left -= iov[first++].iov_len;
-    if (left > 0) {
-      iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + left;
-      iov[first].iov_len -= left;
-    }
-  }
-  return true;
-}
 
 std::string DirOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -89,45 +32,6 @@ long Digits(std::string_view& text, char stop) {
 // and some file systems keep no locks at all: a file of another system is
 // only taken for a leftover once nobody has written to it for this long.
 constexpr long kStaleAfterSeconds = 3600;
-
-enum class NewFile { Done, UseNamedTemp };
-
-// Writes a file under a name not yet taken without ever showing it there
-// half-written: the content goes to an unnamed file in the target's folder,
-// which is then linked in whole. Gives UseNamedTemp, having changed nothing,
-// when the system has no unnamed files or the link cannot be made (the name
-// is taken); otherwise Done, with `error` set on failure.
-NewFile WriteUnnamed(const std::string& path, const std::string& dir,
-                     std::span<const std::string_view> pieces, bool& by_proc, std::string& error,
-                     int* failed_errno) {
-  const int fd = platform::OpenUnnamed(dir);
-  auto fail = [&](std::string_view op, int err) {
-    if (failed_errno != nullptr) *failed_errno = err;
-    error = SysError(op, path, err);
-    return NewFile::Done;
-  };
-  if (fd < 0) {
-    const int err = errno;
-    if (err == EOPNOTSUPP || err == ENOTSUP || err == EISDIR || err == EINVAL)
-      return NewFile::UseNamedTemp;
-    return fail("open", err);
-  }
-  int err = 0;
-  if (!WriteAll(fd, pieces, err)) {
-    ::close(fd);  // the unnamed file goes with its descriptor
-    return fail("write", err);
-  }
-  if (!platform::LinkUnnamed(fd, path, by_proc)) {
-    ::close(fd);
-    return NewFile::UseNamedTemp;
-  }
-  if (::close(fd) != 0) {
-    err = errno;
-    ::unlink(path.c_str());
-    return fail("close", err);
-  }
-  return NewFile::Done;
-}
 
 // Where a comparison has got to in the pieces of a file's text.
 struct PiecesCursor {
@@ -225,24 +129,9 @@ bool Saver::ParseTempName(std::string_view name, TempName& out) {
 // not being written any more: nobody holds a lock on it, and its writer is a
 // process of this system that has ended, or it has not changed for a long
 // time.
-void Saver::RemoveIfAbandoned(int dir, const char* name, const TempName& temp) {
-  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st;
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (abandoned && ::fcntl(fd, F_SETLK, &lock) != 0) {
-    abandoned = errno != EAGAIN && errno != EACCES;  // otherwise a writer holds it
-  }
-  if (abandoned) {
-    const bool ended_here =
-        temp.system == Instance() && ::kill(static_cast<pid_t>(temp.pid), 0) != 0 && errno == ESRCH;
-    abandoned = ended_here || std::time(nullptr) - st.st_mtime > kStaleAfterSeconds;
-  }
-  if (abandoned) ::unlinkat(dir, name, 0);
-  ::close(fd);  // the lock goes with it
+void Saver::RemoveIfAbandoned(const std::string& dir, std::string_view name, const TempName& temp) {
+  temp_path_.assign(dir).append(name);
+  platform::RemoveIfAbandoned(temp_path_, temp.system == Instance(), temp.pid, kStaleAfterSeconds);
 }
 
 // Once per folder and run, before the first file is saved there: removes the
@@ -253,25 +142,23 @@ void Saver::RemoveIfAbandoned(int dir, const char* name, const TempName& temp) {
 bool Saver::SweepOnce(const std::string& dir) {
   if (last_swept_ != nullptr && dir == last_swept_->first) return last_swept_->second;
   if (const auto seen = swept_.find(dir); seen != swept_.end()) return seen->second;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) {
-    if (errno != ENOENT)
+  const platform::Listing listing = platform::ListDir(dir.empty() ? "." : dir);
+  if (!listing.open_error.empty() || !listing.list_error.empty()) {
+    if (listing.error != ENOENT)
       swept_.emplace(dir, false);  // a missing folder is looked at again once made
     return false;
   }
-  const long self = ::getpid();
+  if (pid_ == 0) pid_ = platform::ProcessId();
   bool others = false;
-  while (dirent* e = ::readdir(d)) {
+  for (std::string_view name : listing.names) {
     TempName temp;
-    if (!ParseTempName(e->d_name, temp)) {
-      const std::string_view name = e->d_name;
-      others = others || (name != "." && name != "..");
+    if (!ParseTempName(name, temp)) {
+      others = true;
       continue;
     }
-    if (temp.pid == self && temp.system == Instance()) continue;
-    RemoveIfAbandoned(::dirfd(d), e->d_name, temp);
+    if (temp.pid == pid_ && temp.system == Instance()) continue;
+    RemoveIfAbandoned(dir, name, temp);
   }
-  ::closedir(d);
   last_swept_ = &*swept_.emplace(dir, others).first;
   return others;
 }
@@ -283,18 +170,17 @@ bool Saver::SweepOnce(const std::string& dir) {
 // "not the same".
 bool Saver::HoldsPieces(const std::string& path, std::span<const std::string_view> pieces,
                         std::size_t size) {
-  // Non-blocking, so that a FIFO put in the file's place meanwhile reads as
-  // empty instead of waiting for a writer.
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.ok()) return false;
+  std::string error;
+  const platform::File file = platform::File::OpenForRead(path, error);
+  if (!file.ok()) return false;
   // Not cleared: room that no comparison reads into takes no memory.
   if (!old_bytes_) old_bytes_.reset(new char[kCompareRoom]);
   PiecesCursor cursor{pieces};
   std::size_t seen = 0;
   for (;;) {
     const std::size_t want = std::min(size + 1 - seen, kCompareRoom);
-    const ssize_t n = ::read(fd.get(), old_bytes_.get(), want);
-    if (n < 0 && errno == EINTR) continue;
+    int read_error = 0;
+    const std::ptrdiff_t n = file.Read(old_bytes_.get(), want, read_error);
     if (n < 0) return false;
     const auto got = static_cast<std::size_t>(n);
     if (seen + got > size || !cursor.Matches(old_bytes_.get(), got)) return false;
@@ -306,6 +192,10 @@ bool Saver::HoldsPieces(const std::string& path, std::span<const std::string_vie
 
 std::string Saver::Write(const std::string& path, std::span<const std::string_view> pieces,
                          int* failed_errno) {
+  auto fail = [&](std::string_view op, int err) {
+    if (failed_errno != nullptr) *failed_errno = err;
+    return platform::FailureText(op, path, err);
+  };
   const std::string& folder = FolderOf(path);
   // A new file is linked in under its name, and the link fails when the name
   // is taken; only then is the name looked up. In a fresh output folder no
@@ -314,35 +204,25 @@ std::string Saver::Write(const std::string& path, std::span<const std::string_vi
   // up first, so that a file that holds the same bytes costs no write at all
   // (an unnamed file written and dropped shows as a change to watchers).
   const bool look_up_first = SweepOnce(folder);
-  struct stat st;
-  bool found = look_up_first && ::lstat(path.c_str(), &st) == 0;
-  if (!found && (!look_up_first || errno == ENOENT)) {
-    std::string error;
-    if (WriteUnnamed(path, folder, pieces, link_by_proc_, error, failed_errno) == NewFile::Done) {
-      return error;
-    }
-    found = ::lstat(path.c_str(), &st) == 0;
+  using Kind = platform::PathInfo::Kind;
+  platform::PathInfo info;
+  if (look_up_first) info = platform::LookUp(path);
+  if (!look_up_first || info.kind == Kind::Missing) {
+    const platform::UnnamedSave saved = platform::SaveUnnamed(path, folder, pieces, link_by_proc_);
+    if (saved.supported) return saved.error == 0 ? std::string() : fail(saved.op, saved.error);
+    info = platform::LookUp(path);
   }
   // A link that leads to something is followed, as opening the target would;
   // one that leads nowhere is replaced by the file itself, so that a save
   // never creates a file outside the output folder.
   std::string target = path;
-  if (found && S_ISLNK(st.st_mode)) {
-    found = false;
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-      found = ::stat(target.c_str(), &st) == 0;
-    }
-  }
-  const bool replacing = found && S_ISREG(st.st_mode);
+  if (info.kind == Kind::Link && !platform::FollowLink(path, target, info)) info.kind = Kind::Missing;
+  const bool replacing = info.kind == Kind::Regular;
   // The file holds these bytes already: it stays as it is, so that nothing
   // that watches it or depends on it sees a change.
   std::size_t size = 0;
   for (std::string_view p : pieces) size += p.size();
-  if (replacing && static_cast<std::size_t>(st.st_size) == size &&
-      HoldsPieces(target, pieces, size))
-    return {};
+  if (replacing && info.size == size && HoldsPieces(target, pieces, size)) return {};
   // The name is taken (by an earlier output, a link, a folder), or the system
   // has no unnamed files: the content goes to a temporary file beside the
   // target that is then renamed over it, so that the target is never seen
@@ -351,36 +231,30 @@ std::string Saver::Write(const std::string& path, std::span<const std::string_vi
   SweepOnce(dir);
   // The temporary name is short and fixed in form, so that any target name
   // short enough to exist also has a temporary file beside it.
-  if (stem_.empty()) stem_ = temp_prefix_ + Instance() + "-" + std::to_string(::getpid()) + "-";
+  if (pid_ == 0) pid_ = platform::ProcessId();
+  if (stem_.empty()) stem_ = temp_prefix_ + Instance() + "-" + std::to_string(pid_) + "-";
   std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    tmp = dir + stem_ + std::to_string(serial_++) + ".tmp";
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
-      if (failed_errno != nullptr) *failed_errno = errno;
-      return SysError("open", path, errno);
+  int create_error = 0;
+  auto create = [&] {
+    for (int attempt = 0;; ++attempt) {
+      tmp = dir + stem_ + std::to_string(serial_++) + ".tmp";
+      platform::File made = platform::CreateHeld(tmp, create_error);
+      if (made.ok() || create_error != EEXIST || attempt >= 100) return made;
     }
-  }
-  // Held until the file is closed, so that a sweep on another system leaves
-  // the file alone; where locks are not kept, it goes without.
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  ::fcntl(fd, F_SETLK, &lock);
-  auto fail = [&](std::string_view op, int err) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmp.c_str());
-    if (failed_errno != nullptr) *failed_errno = err;
-    return SysError(op, path, err);
   };
-  int err = 0;
-  if (replacing && ::fchmod(fd, st.st_mode & 07777) != 0) return fail("chmod", errno);
-  if (!WriteAll(fd, pieces, err)) return fail("write", err);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail("close", errno);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail("rename", errno);
+  platform::File file = create();
+  if (!file.ok()) return fail("open", create_error);
+  auto fail_saving = [&](std::string_view op, int err) {
+    if (file.ok()) file.Close();
+    platform::Remove(tmp);
+    return fail(op, err);
+  };
+  if (replacing) {
+    if (const int err = platform::SetMode(file, info.mode); err != 0) return fail_saving("chmod", err);
+  }
+  if (const int err = file.WriteAll(pieces); err != 0) return fail_saving("write", err);
+  if (const int err = file.Close(); err != 0) return fail_saving("close", err);
+  if (const int err = platform::Replace(tmp, target); err != 0) return fail_saving("rename", err);
   return {};
 }
 

@@ -47,17 +47,19 @@ class Saver {
   const std::string& FolderOf(const std::string& path);
   const std::string& Instance();
   bool ParseTempName(std::string_view name, TempName& out);
-  void RemoveIfAbandoned(int dir, const char* name, const TempName& temp);
+  void RemoveIfAbandoned(const std::string& dir, std::string_view name, const TempName& temp);
   bool SweepOnce(const std::string& dir);
   bool HoldsPieces(const std::string& path, std::span<const std::string_view> pieces,
                    std::size_t size);
 
   const std::string temp_prefix_;  // ".<program>-"
   std::string instance_;           // platform::InstanceId(), once it is needed
+  long pid_ = 0;                   // platform::ProcessId(), once it is needed
   std::string stem_;               // of this process's temporary names, once one is needed
   unsigned serial_ = 0;            // of the next temporary name
   std::string folder_;             // of the last path saved
-  bool link_by_proc_ = false;      // see platform::LinkUnnamed
+  bool link_by_proc_ = false;      // see platform::SaveUnnamed
+  std::string temp_path_;          // a temporary file's path to remove, in the same room
   std::unordered_map<std::string, bool> swept_;  // whether each folder held entries
   // The entry of the folder swept last, where nearly every save goes; null
   // before the first sweep. Entries of the map stay where they are.

@@ -1,8 +1,11 @@
 // fenrik: Go declarations for every schema in ./Protol.
 #include "pipeline/host.h"
+#include "platform/platform.h"
 #include "to_go/go.h"
 
 int main(int, char** argv) {
+  // The files are the job: a console whose reader goes away does not end it.
+  platform::IgnoreBrokenPipe();
   pipeline::SystemHost host(argv[0]);
   to_go::PbToGoMain driver;
   bool ok = driver.Start("./Protol", host);

@@ -1,8 +1,11 @@
 // quorvi: TypeScript declarations for every schema in ./Protol.
 #include "pipeline/host.h"
+#include "platform/platform.h"
 #include "to_ts/ts.h"
 
 int main(int, char** argv) {
+  // The files are the job: a console whose reader goes away does not end it.
+  platform::IgnoreBrokenPipe();
   pipeline::SystemHost host(argv[0]);
   to_ts::PbToTsMain driver;
   bool ok = driver.Start("./Protol", host);

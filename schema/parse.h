@@ -22,8 +22,4 @@ struct ParseResult {
 ParseResult Parse(Source source);
 ParseResult Parse(std::string_view source);
 
-// Reads everything from the open file descriptor `fd`, then parses it. A read
-// failure is reported as a lexical error line.
-ParseResult ParseFd(int fd);
-
 }  // namespace schema

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "pipeline/platform.h"
+#include "platform/platform.h"
 #include "run.h"
 #include "strace.h"
 
@@ -119,7 +119,7 @@ class Fixture {
       current = start.outputs == Outputs::HalfOld && !current;
       WriteFile(out() / name, current ? expected_.at(name) : content);
     }
-    WriteFile(out() / ("." + t_.program + "-" + pipeline::platform::InstanceId() + "-" + std::to_string(DeadPid()) +
+    WriteFile(out() / ("." + t_.program + "-" + platform::InstanceId() + "-" + std::to_string(DeadPid()) +
                        "-0.tmp"),
               "left by a killed run");
   }

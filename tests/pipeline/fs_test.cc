@@ -1,6 +1,9 @@
 #include "pipeline/fs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +13,8 @@
 #include <string_view>
 
 #include "folder_test.h"
+#include "pipeline/host.h"
+#include "schema/dump.h"
 
 namespace fs = std::filesystem;
 
@@ -17,6 +22,9 @@ namespace pipeline {
 namespace {
 
 using FsTest = FolderTest;
+using platform::ListDir;
+using platform::MakeDirs;
+using platform::Probe;
 
 TEST_F(FsTest, MakeDirsCreatesParentsAndNamesTheFailingFolder) {
   const fs::path deep = dir_ / "a" / "b" / "c";
@@ -48,6 +56,42 @@ TEST_F(FsTest, ListingTellsOpenFailuresFromListingFailures) {
   EXPECT_EQ(missing.open_error, "open " + (dir_ / "none").string() + ": No such file or directory");
   EXPECT_EQ(Probe((dir_ / "none").string()), PathState::Missing);
   EXPECT_EQ(Probe(dir_.string()), PathState::Exists);
+}
+
+// A schema is read whole from whatever the file is: a folder fails in the form
+// of a lexical error, a pipe is read until its writer closes it, and an empty
+// file is an empty schema even when the heap holds stale bytes where its text
+// goes (a text without its end mark would show).
+TEST(ReadAndParse, ReadsEveryKindOfFile) {
+  const platform::File folder(open(".", O_RDONLY | O_DIRECTORY));
+  ASSERT_TRUE(folder.ok());
+  schema::ParseResult r = ReadAndParse(folder);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error, "<input>: read failed: Is a directory\n");
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const platform::File pipe_end(fds[0]);
+  const std::string text = "syntax = \"proto3\";\nmessage A { int32 a = 1; }\n";
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fds[1]);
+  r = ReadAndParse(pipe_end);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(schema::Dump(*r.file), "Syntax proto3\nMessage A\n  Field int32 a = 1\n");
+
+  for (std::size_t size : {std::size_t{1} << 16, (std::size_t{1} << 16) + 1}) {
+    std::string stale(size, '@');
+    stale.clear();
+    stale.shrink_to_fit();
+  }
+  FILE* empty = tmpfile();
+  ASSERT_NE(empty, nullptr);
+  const platform::File empty_file(dup(fileno(empty)));
+  fclose(empty);
+  r = ReadAndParse(empty_file);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_TRUE(r.file->elements().empty());
+  EXPECT_EQ(r.file->source().size(), 0u);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ class StarvedHost final : public Host {
     return inner.Load(path, parsed, error);
   }
   PathState Probe(const std::string& path) override { return inner.Probe(path); }
+  Listing List(const std::string& path) override { return inner.List(path); }
   std::string MakeDirs(const std::string& path) override { return inner.MakeDirs(path); }
   std::string Write(const std::string& path, std::span<const std::string_view> pieces, int* failed_errno) override {
     if (starved == Step::Write) throw std::bad_alloc();

@@ -19,7 +19,7 @@
 
 #include "../numbered.h"
 #include "folder_test.h"
-#include "pipeline/platform.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 

@@ -124,27 +124,6 @@ TEST(Errors, NestingDepthIsBounded) {
   EXPECT_EQ(DumpOf(text).substr(0, 10), "Message M\n");
 }
 
-TEST(Errors, ReadFailureOfADirectory) {
-  int fd = open(".", O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  schema::ParseResult r = schema::ParseFd(fd);
-  close(fd);
-  EXPECT_FALSE(r.ok());
-  EXPECT_EQ(r.error, "<input>: read failed: Is a directory\n");
-}
-
-TEST(Errors, ParseFdReadsEverything) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const std::string text = "syntax = \"proto3\";\nmessage A { int32 a = 1; }\n";
-  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(fds[1]);
-  schema::ParseResult r = schema::ParseFd(fds[0]);
-  close(fds[0]);
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(schema::Dump(*r.file), "Syntax proto3\nMessage A\n  Field int32 a = 1\n");
-}
-
 }  // namespace
 
 // Comment and string text is checked many bytes at a time: a bad byte must be

@@ -119,23 +119,6 @@ TEST(Robustness, NamesLongerThanARecordHoldsAreWhole) {
   EXPECT_EQ(field.number(), 1);
 }
 
-TEST(Robustness, EmptyFileReadFromADescriptorIsAnEmptySchema) {
-  // The text's room comes from the heap: leave bytes there that the
-  // tokenizer would choke on, so that a text without its end mark shows.
-  for (std::size_t size : {std::size_t{1} << 16, (std::size_t{1} << 16) + 1}) {
-    std::string stale(size, '@');
-    stale.clear();
-    stale.shrink_to_fit();
-  }
-  FILE* empty = tmpfile();
-  ASSERT_NE(empty, nullptr);
-  schema::ParseResult r = schema::ParseFd(fileno(empty));
-  fclose(empty);
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_TRUE(r.file->elements().empty());
-  EXPECT_EQ(r.file->source().size(), 0u);
-}
-
 TEST(Robustness, ColumnsOnALongLineAreExact) {
   std::string text = "message M {" + Repeat("int32 b = 2; ", 100'000) + "}";
   schema::ParseResult r = schema::Parse(text);
