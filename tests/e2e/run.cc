@@ -54,6 +54,7 @@ const Program& Named(const std::vector<Program>& programs, const std::string& na
 }  // namespace
 
 bool TestingOtherPrograms() { return Setting("PROTOGEN_PROGRAMS") != nullptr; }
+bool OtherListingOrder() { return Setting("PROTOGEN_OTHER_LISTING_ORDER") != nullptr; }
 
 const std::vector<Program>& Programs() {
   static const std::vector<Program> programs = [] {

@@ -31,6 +31,11 @@ const Program& ProgramNamed(const std::string& name);
 const Program& BuiltProgram(const std::string& name);
 // True when the programs under test are not this build's own.
 bool TestingOtherPrograms();
+// True when PROTOGEN_OTHER_LISTING_ORDER is set: the programs under test see
+// a folder's entries in another order than this system's readdir gives them
+// (Wine sorts the names), so that a run over a folder laid out in no
+// particular order prints the same lines in another order.
+bool OtherListingOrder();
 
 struct RunResult {
   int status = -1;    // exit status, or -1 when the program did not exit normally

@@ -2,10 +2,10 @@
 # Windows programs as we hand them out, run under Wine (Debian's wine64, in
 # the prefix that make_roots.sh made) through the golden cases (their
 # failures too: no Protol, a file named Protol, a folder or a dangling link
-# in the way of an output, schemas that cannot be read), the rerun over an
-# earlier run's output (an unchanged output keeps its inode and its last
-# write time) and the corpus run: the same files, console and exit status as
-# the golden files and as this build's own Linux programs.
+# in the way of an output, a folder named as a schema, broken schemas), the
+# rerun over an earlier run's output (an unchanged output keeps its inode
+# and its last write time) and the corpus run: the same files, console and
+# exit status as the golden files and as this build's own Linux programs.
 # Usage: wine_test.sh <programs folder, with <program>.exe> <roots folder>
 #          <e2e_test> <realworld_test> <program>...
 set -euo pipefail
@@ -37,16 +37,22 @@ umask 022
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export PROTOGEN_PROGRAMS=$programs PROTOGEN_RUNNER=$here/in_wine.sh
-# The corpus copied, not linked: the files of a Windows folder.
-export PROTOGEN_COPY_SCHEMAS=1
+# The corpus copied, not linked: the files of a Windows folder. Wine lists a
+# folder's names sorted, readdir on tmpfs newest first: the corpus run
+# prints the same lines in another order. (The golden cases arrange the
+# listing in sorted order, which Wine gives as it is.)
+export PROTOGEN_COPY_SCHEMAS=1 PROTOGEN_OTHER_LISTING_ORDER=1
 echo "programs of $programs under $("$wine" --version), as: $PROTOGEN_RUNNER $programs/<program>"
 
-# Only the cases of the programs given; the rerun runs all three.
+# Only the cases of the programs given; the rerun runs all three. Not the
+# schemas that are links leading nowhere or to themselves: Wine lists only
+# the names it can look up, and leaves them out.
 golden=$(printf '*_%s:' "${names[@]}")
 corpus=$(printf 'Corpus/CorpusRun.*/%s_*:' "${names[@]}")
 [ ${#names[@]} -lt 3 ] || golden+=Rerun.*
+golden="${golden%:}-*link_failures_*"
 fail=0
-"$e2e" --gtest_brief=1 --gtest_filter="${golden%:}" >"$scratch/golden.txt" 2>&1 || fail=1
+"$e2e" --gtest_brief=1 --gtest_filter="$golden" >"$scratch/golden.txt" 2>&1 || fail=1
 "$realworld" --gtest_brief=1 --gtest_filter="${corpus%:}" >"$scratch/corpus.txt" 2>&1 || fail=1
 for run in golden corpus; do
   grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$scratch/$run.txt" | sed "s/^/$run: /" || true

@@ -2,8 +2,11 @@
 // corpus folder: every file parses, is written, and is reported once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "../e2e/run.h"
 #include "realworld.h"
@@ -29,6 +32,18 @@ void PrintTo(const Run& r, std::ostream* os) {
 }
 
 class CorpusRun : public testing::TestWithParam<Run> {};
+
+// The lines of a console, each with its line end, in byte order.
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
 
 TEST_P(CorpusRun, EveryFileParsesAndIsWritten) {
   const Language& lang = LanguageOf(GetParam().lang);
@@ -77,12 +92,17 @@ TEST_P(CorpusRun, EveryFileParsesAndIsWritten) {
   }
 
   // Programs of another build (another architecture, say) give the same
-  // console and the same files as this build's own.
+  // console and the same files as this build's own; where they list the
+  // folder in another order, the same lines.
   if (e2e::TestingOtherPrograms()) {
     e2e::ScratchDir reference;
     ASSERT_TRUE(LayOut(schemas, reference.path() / "Protol"));
     const e2e::RunResult built = e2e::RunIn(reference.path(), e2e::BuiltProgram(lang.program).binary);
-    EXPECT_TRUE(run.out == built.out) << "the console differs from this build's";
+    if (e2e::OtherListingOrder()) {
+      EXPECT_TRUE(SortedLines(run.out) == SortedLines(built.out)) << "the console's lines differ from this build's";
+    } else {
+      EXPECT_TRUE(run.out == built.out) << "the console differs from this build's";
+    }
     int differing = 0;
     for (const auto& e : fs::directory_iterator(reference.path() / lang.out_dir)) {
       const fs::path other = scratch.path() / lang.out_dir / e.path().filename();
