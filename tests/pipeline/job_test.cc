@@ -84,6 +84,7 @@ class OverlappedHost final : public Host {
     return inner.Load(path, parsed, error);
   }
   PathState Probe(const std::string& path) override { return inner.Probe(path); }
+  Listing List(const std::string& path) override { return inner.List(path); }
   std::string MakeDirs(const std::string& path) override { return inner.MakeDirs(path); }
   std::string Write(const std::string& path, std::span<const std::string_view> pieces, int* failed_errno) override {
     std::string error = inner.Write(path, pieces, failed_errno);
