@@ -74,8 +74,9 @@ want(p.repository && p.repository.url, 'no repository.url');
 const builds = fs.readdirSync(dir).filter((f) => /^[a-z0-9]+-[a-z0-9]+$/.test(f)).sort();
 want(builds.length > 0, 'no platform folder');
 for (const b of builds) {
-  const program = path.join(dir, b, 'quorvi');
-  want(fs.existsSync(program) && (fs.statSync(program).mode & 0o111), `${b}/quorvi is no program`);
+  const name = b.startsWith('win32-') ? 'quorvi.exe' : 'quorvi';
+  const program = path.join(dir, b, name);
+  want(fs.existsSync(program) && (fs.statSync(program).mode & 0o111), `${b}/${name} is no program`);
 }
 const [oses, cpus] = [0, 1].map((i) => [...new Set(builds.map((b) => b.split('-')[i]))].sort());
 want(same([...p.os].sort(), oses), `os ${JSON.stringify(p.os)} for the folders ${builds}`);
