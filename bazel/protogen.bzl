@@ -24,10 +24,12 @@ that fails fails the action, with the program's console as its message.
 def protogen_schemas(folder = "Protol"):
     """Every schema in folder that the programs take: each file whose name ends in ".proto".
 
-    Bazel's glob leaves a name that starts with a dot out of "*.proto" (Bazel
-    4 and later), while the programs take every name that ends in ".proto",
-    ".proto" itself included: the other two patterns add those. Folders are
-    left out, as glob does: Bazel cannot take a folder as a schema.
+    Bazel's glob leaves a name that starts with a dot out of "*.proto" (as
+    Debian's Bazel 4.2 does), while the programs take every name that ends in
+    ".proto", ".proto" itself included: the other two patterns add those.
+    Folders are left out, as glob does: Bazel cannot take a folder as a
+    schema. A pattern that matches nothing is no error, so that a folder
+    without schemas meets the rule's own message.
     """
     return native.glob(
         [folder + "/*.proto", folder + "/.*.proto", folder + "/.proto"],

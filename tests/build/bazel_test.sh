@@ -43,8 +43,9 @@ fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
 # The remote cache: nginx serving a folder by WebDAV PUT and GET, on a free
-# port of loopback, with room for Bazel's parallel transfers: with 64
-# connections Bazel met errors in bulk transfers and ran cached actions again.
+# port of loopback, with room for Bazel's parallel transfers (and a file for
+# each): with 64 connections Bazel met errors in bulk transfers and ran
+# cached actions again.
 cache=$scratch/cache
 mkdir -p "$cache/store" "$cache/tmp"
 for attempt in 1 2 3; do
@@ -52,6 +53,7 @@ for attempt in 1 2 3; do
   cat >"$cache/nginx.conf" <<EOF
 daemon off;
 worker_processes 1;
+worker_rlimit_nofile 2048;
 pid $cache/nginx.pid;
 error_log $cache/error.log;
 $( [ "$(id -u)" = 0 ] && echo "user root;" )
