@@ -140,7 +140,7 @@ void Saver::RemoveIfAbandoned(const std::string& dir, std::string_view name, con
 // written, stay. True when the folder held other entries when it was swept,
 // as an earlier run's output does.
 bool Saver::SweepOnce(const std::string& dir) {
-  if (dir == last_swept_) return last_swept_held_;
+  if (last_swept_ != nullptr && dir == last_swept_->first) return last_swept_->second;
   if (const auto seen = swept_.find(dir); seen != swept_.end()) return seen->second;
   const platform::Listing listing = platform::ListDir(dir);
   if (!listing.open_error.empty() || !listing.list_error.empty()) {
@@ -159,9 +159,7 @@ bool Saver::SweepOnce(const std::string& dir) {
     if (temp.pid == pid_ && temp.system == Instance()) continue;
     RemoveIfAbandoned(dir, name, temp);
   }
-  swept_.emplace(dir, others);
-  last_swept_ = dir;
-  last_swept_held_ = others;
+  last_swept_ = &*swept_.emplace(dir, others).first;
   return others;
 }
 
@@ -214,7 +212,9 @@ std::string Saver::Write(const std::string& path, std::span<const std::string_vi
     if (saved.supported) return saved.error == 0 ? std::string() : fail(saved.op, saved.error);
     info = platform::LookUp(path);
   }
-  // A link at the target is written through, as opening the target would.
+  // A link that leads to something is followed, as opening the target would;
+  // one that leads nowhere is replaced by the file itself, so that a save
+  // never creates a file outside the output folder.
   std::string target = path;
   if (info.kind == Kind::Link && !platform::FollowLink(path, target, info)) info.kind = Kind::Missing;
   const bool replacing = info.kind == Kind::Regular;
