@@ -142,7 +142,7 @@ void Saver::RemoveIfAbandoned(const std::string& dir, std::string_view name, con
 bool Saver::SweepOnce(const std::string& dir) {
   if (last_swept_ != nullptr && dir == last_swept_->first) return last_swept_->second;
   if (const auto seen = swept_.find(dir); seen != swept_.end()) return seen->second;
-  const platform::Listing listing = platform::ListDir(dir.empty() ? "." : dir);
+  const platform::Listing listing = platform::ListDir(dir);
   if (!listing.open_error.empty() || !listing.list_error.empty()) {
     if (listing.error != ENOENT)
       swept_.emplace(dir, false);  // a missing folder is looked at again once made
