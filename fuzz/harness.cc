@@ -127,6 +127,8 @@ std::string CheckParse(std::string_view data) {
     if (n.kind() == schema::Kind::Comment && n.last_line() < n.line()) problem = "comment ends above its start";
     if (problem.empty()) problem = CheckText("name", n.name());
     if (problem.empty()) problem = CheckText("type", n.type());
+    if (problem.empty()) problem = CheckText("value", n.value());
+    if (problem.empty()) problem = CheckText("signature", n.signature());
     for (std::string_view line : n.comment()) {
       if (problem.empty()) problem = CheckText("comment line", line);
     }
