@@ -86,7 +86,7 @@ std::string RunJob(std::string_view data, bool& parsed) {
   host.inputs.emplace("Protol/fuzz.proto", data);
   pipeline::Console out(-1);
   out.Capture(true);
-  pipeline::Item<Lang> item = Lang::NewItem();
+  pipeline::Item<Lang> item;
   item.host = &host;
   item.console = &out;
   const bool ok = item.OpenProtoFile("fuzz.proto", "Protol/fuzz.proto", Lang::kOutput);

@@ -1,6 +1,6 @@
 // What a schema file job reads and writes goes through a Host: the file system
 // for the programs, memory for the fuzz target and in-memory runs. Console
-// lines go to Out(), which such runs capture.
+// lines do not: they go to the run's Console, which each job is handed.
 #pragma once
 
 #include <span>
