@@ -1,4 +1,4 @@
-// Names, numbers, strings and option values.
+// Names, numbers, strings, options and their values.
 #include <limits>
 
 #include "schema/parser.h"
@@ -62,32 +62,40 @@ Text Parser::ParseOptionName() {
   return Finish(pieces);
 }
 
-Parser::OptionParts Parser::ParseOptionParts(char last, char more, Sink sink) {
-  OptionParts parts;
+inline Parser::Assignment Parser::ParseAssignment(char last, char more, Sink sink) {
+  Assignment assignment;
   OptionOnLine option;
   if (!OptionOnOneLine(tok_.end(), option)) {
     Take();
-    parts.at = Offset(tok_.text);
-    parts.name = ParseOptionName();
+    assignment.at = Offset(tok_.text);
+    assignment.name = ParseOptionName();
     Expect('=', "\"=\" after the option name");
-    parts.value = ParseConstant();
-    return parts;
+    assignment.value = ParseConstant();
+    return assignment;
   }
-  parts.name = option.name;
-  parts.at = option.at;
+  assignment.name = option.name;
+  assignment.at = option.at;
   if (option.end != nullptr && (*option.end == last || (more != 0 && *option.end == more))) {
-    parts.value = option.value;
-    parts.last_taken = *option.end == last;
-    if (parts.last_taken) {
+    assignment.value = option.value;
+    assignment.last_taken = *option.end == last;
+    if (assignment.last_taken) {
       TakeFrom(option.end + 1, sink);
     } else {
       TakeFrom(option.end);
     }
-    return parts;
+    return assignment;
   }
   TakeFrom(option.value_at);
-  parts.value = ParseConstant();
-  return parts;
+  assignment.value = ParseConstant();
+  return assignment;
+}
+
+void Parser::ParseOption(Body& out) {
+  const std::uint32_t n = Begin(out, Kind::Option);
+  const Assignment option = ParseAssignment(';', 0, out);
+  SetName(n, option.name);
+  At(n).set_value(option.value);
+  if (!option.last_taken) Expect(';', "\";\" after the option value", out);
 }
 
 bool Parser::OptionOnOneLine(const char* from, OptionOnLine& option) const {
@@ -135,7 +143,7 @@ bool Parser::OptionOnOneLine(const char* from, OptionOnLine& option) const {
 
 void Parser::ParseBracketOptions(std::uint32_t owner) {
   for (;;) {  // at the "[" or the "," before an option
-    const OptionParts option = ParseOptionParts(']', ',', {});
+    const Assignment option = ParseAssignment(']', ',', {});
     if (owner != kNone) {
       Record r(Kind::Option, option.at);
       r.set_value(option.value);

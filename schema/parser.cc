@@ -176,14 +176,6 @@ void Parser::ParseImport(Body& out) {
   Expect(';', "\";\" after the import path", out);
 }
 
-void Parser::ParseOption(Body& out) {
-  const std::uint32_t n = Begin(out, Kind::Option);
-  const OptionParts option = ParseOptionParts(';', 0, out);
-  SetName(n, option.name);
-  At(n).set_value(option.value);
-  if (!option.last_taken) Expect(';', "\";\" after the option value", out);
-}
-
 ParseResult Parse(std::string_view source) { return Parse(Source(source)); }
 
 ParseResult Parse(Source source) {

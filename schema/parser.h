@@ -381,13 +381,13 @@ class Parser {
   // that ends the statement or the list, right after the value, it takes it
   // too, with `sink`; when it finds `more` ("," in a list, else 0) there, that
   // is the token at hand after it.
-  struct OptionParts {
+  struct Assignment {
     Text name;
     std::uint32_t at = 0;  // where the name starts
     Text value;
     bool last_taken = false;
   };
-  OptionParts ParseOptionParts(char last, char more, Sink sink);
+  Assignment ParseAssignment(char last, char more, Sink sink);
   // The shortcut of the name, "=" and value: from `from`, after the token at
   // hand, as most are written on one line: white space, the option's name
   // without spaces (names and "(" extension name ")" joined by dots, as
