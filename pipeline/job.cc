@@ -47,14 +47,20 @@ bool SaveTo(Host& host, Console& out, std::string_view output, const std::string
   // but the first, and a missing one makes the write fail with ENOENT.
   int failed = 0;
   std::string error = host.Write(path, content, &failed);
-  if (!error.empty() && failed == ENOENT && host.Probe(std::string(output)) == PathState::Missing) {
-    error = host.MakeDirs(std::string(output));
-    if (!error.empty()) {
-      out.Line({"Failed to create directory:", error});
-      return false;
+  if (!error.empty() && failed == ENOENT) {
+    // The directory is looked at only now. Another run in the same folder
+    // may have made it since the write failed: then it is there, and the
+    // write is tried again without a line, as in a job that found it.
+    const PathState state = host.Probe(std::string(output));
+    if (state == PathState::Missing) {
+      error = host.MakeDirs(std::string(output));
+      if (!error.empty()) {
+        out.Line({"Failed to create directory:", error});
+        return false;
+      }
+      out.Line({"Directory created successfully!"});
     }
-    out.Line({"Directory created successfully!"});
-    error = host.Write(path, content, nullptr);
+    if (state != PathState::Unknown) error = host.Write(path, content, nullptr);
   }
   if (!error.empty()) {
     ReportSaveFailure(out, path, error);

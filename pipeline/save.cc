@@ -251,7 +251,7 @@ void Saver::RemoveIfAbandoned(int dir, const char* name, const TempName& temp) {
 // written, stay. True when the folder held other entries when it was swept,
 // as an earlier run's output does.
 bool Saver::SweepOnce(const std::string& dir) {
-  if (dir == last_swept_) return last_swept_held_;
+  if (last_swept_ != nullptr && dir == last_swept_->first) return last_swept_->second;
   if (const auto seen = swept_.find(dir); seen != swept_.end()) return seen->second;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) {
@@ -272,9 +272,7 @@ bool Saver::SweepOnce(const std::string& dir) {
     RemoveIfAbandoned(::dirfd(d), e->d_name, temp);
   }
   ::closedir(d);
-  swept_.emplace(dir, others);
-  last_swept_ = dir;
-  last_swept_held_ = others;
+  last_swept_ = &*swept_.emplace(dir, others).first;
   return others;
 }
 
@@ -325,7 +323,9 @@ std::string Saver::Write(const std::string& path, std::span<const std::string_vi
     }
     found = ::lstat(path.c_str(), &st) == 0;
   }
-  // A link at the target is written through, as opening the target would.
+  // A link that leads to something is followed, as opening the target would;
+  // one that leads nowhere is replaced by the file itself, so that a save
+  // never creates a file outside the output folder.
   std::string target = path;
   if (found && S_ISLNK(st.st_mode)) {
     found = false;

@@ -32,8 +32,9 @@ class Saver {
   //   when complete.
   // - An existing target is replaced through a temporary file beside it,
   //   ".<program>-<system>-<pid>-<n>.tmp", that is then renamed over it; the
-  //   target keeps its permission bits, and a link at the target is written
-  //   through.
+  //   target keeps its permission bits. A link at the target is written
+  //   through when it leads to a file; a link that leads nowhere is replaced
+  //   by the file, which is never created elsewhere.
   // A failed write leaves the target as it was and no new file behind. The
   // first save into a folder removes the temporary files that killed runs of
   // the same program left there. On failure `failed_errno`, when given,
@@ -58,8 +59,9 @@ class Saver {
   std::string folder_;             // of the last path saved
   bool link_by_proc_ = false;      // see platform::LinkUnnamed
   std::unordered_map<std::string, bool> swept_;  // whether each folder held entries
-  std::string last_swept_;  // the folder swept last, where nearly every save goes
-  bool last_swept_held_ = false;
+  // The entry of the folder swept last, where nearly every save goes; null
+  // before the first sweep. Entries of the map stay where they are.
+  const std::pair<const std::string, bool>* last_swept_ = nullptr;
   std::unique_ptr<char[]> old_bytes_;  // room for comparing, once a file is compared
 };
 

@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 namespace e2e {
 namespace {
 
-struct Target {
-  std::string program, out, ext;
-};
-const Target kTargets[] = {{"tarnel", "Protocal_java", ".java"},
-                           {"fenrik", "Protocal_go", ".go"},
-                           {"quorvi", "Protocal", ".ts"}};
-
 // Schema `i`; `edited` changes what it declares.
 std::string Schema(int i, bool edited) {
   const std::string n = std::to_string(i);

@@ -18,6 +18,14 @@ struct Program {
 // each started through the command in PROTOGEN_RUNNER when that is set
 // ("qemu-aarch64 -L /usr/aarch64-linux-gnu").
 const std::vector<Program>& Programs();
+
+// Each program with the folder it writes and the extension of its files.
+struct Target {
+  std::string program, out, ext;
+};
+inline const Target kTargets[] = {{"tarnel", "Protocal_java", ".java"},
+                                  {"fenrik", "Protocal_go", ".go"},
+                                  {"quorvi", "Protocal", ".ts"}};
 const Program& ProgramNamed(const std::string& name);
 // The programs of this build, whatever the environment says.
 const Program& BuiltProgram(const std::string& name);

@@ -39,7 +39,7 @@ class StarvedHost final : public Host {
   }
 };
 
-std::string RunJob(StarvedHost& host) {
+std::string RunJob(Host& host) {
   Console out(-1);
   out.Capture(true);
   to_java::PbToJavaItem item = to_java::NewPbToJavaItem();
@@ -70,6 +70,33 @@ TEST(Job, MemoryThatRunsOutFailsThatFileInTheFormOfItsStep) {
     EXPECT_EQ(RunJob(host), "  Field: id:int32 \n配置文件已生成 ./Protocal_java/a.java\n");
     EXPECT_EQ(host.inner.files.size(), 1u);
   }
+}
+
+// Memory in which another run makes the output folder just after a write
+// found it missing, as when two runs start together in one folder.
+class OverlappedHost final : public Host {
+ public:
+  MemoryHost inner;
+  std::string made_meanwhile;  // the folder the other run makes
+
+  bool Load(const std::string& path, schema::ParseResult& parsed, std::string& error) override {
+    return inner.Load(path, parsed, error);
+  }
+  PathState Probe(const std::string& path) override { return inner.Probe(path); }
+  std::string MakeDirs(const std::string& path) override { return inner.MakeDirs(path); }
+  std::string Write(const std::string& path, std::span<const std::string_view> pieces, int* failed_errno) override {
+    std::string error = inner.Write(path, pieces, failed_errno);
+    if (!error.empty()) inner.dirs.insert(made_meanwhile);
+    return error;
+  }
+};
+
+TEST(Job, AnOutputFolderMadeByAnotherRunMeanwhileIsSavedInto) {
+  OverlappedHost host;
+  host.inner.inputs["Protol/a.proto"] = "message A { int32 id = 1; }\n";
+  host.made_meanwhile = to_java::Java::kOutput;
+  EXPECT_EQ(RunJob(host), "  Field: id:int32 \n配置文件已生成 ./Protocal_java/a.java\n");
+  EXPECT_EQ(host.inner.files.size(), 1u);
 }
 
 // The jobs of a run hand their room on, one to the next: each file and each

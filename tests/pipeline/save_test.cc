@@ -64,6 +64,14 @@ TEST_F(SaveTest, WriteHandlesLongNamesLinksAndExistingModes) {
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "a.go")));
   EXPECT_EQ(Read(dir_ / "real" / "a.go"), "new");
 
+  // A link that leads nowhere is replaced by the file, and nothing is made
+  // where it pointed, though that folder is there.
+  fs::create_symlink("real/made.go", dir_ / "b.go");
+  EXPECT_EQ(Save((dir_ / "b.go").string(), "new"), "");
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir_ / "b.go")));
+  EXPECT_EQ(Read(dir_ / "b.go"), "new");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "real" / "made.go")));
+
   // An existing file keeps its permission bits.
   fs::permissions(dir_ / "real" / "a.go", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Save((dir_ / "real" / "a.go").string(), "newer"), "");
@@ -218,6 +226,28 @@ TEST_F(SaveTest, FirstSaveIntoAFolderRemovesOnlyTemporaryFilesThatNobodyCanStill
   }
   for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir_ / c.name), c.removed) << c.name;
   EXPECT_EQ(Read(dir_ / "out.java"), "new");
+}
+
+// A path without a folder is saved in the working directory, which is swept
+// like any other folder.
+TEST_F(SaveTest, ASaveIntoTheWorkingDirectorySweepsIt) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  std::string leftover = ".";
+  leftover += platform::ProgramName(nullptr);
+  leftover += '-';
+  leftover += platform::InstanceId();
+  leftover += '-';
+  leftover += std::to_string(ended);
+  leftover += "-0.tmp";
+  std::ofstream(dir_ / leftover) << "half";
+  const fs::path was = fs::current_path();
+  fs::current_path(dir_);
+  EXPECT_EQ(Save("out.txt", "new"), "");
+  fs::current_path(was);
+  EXPECT_EQ(Read(dir_ / "out.txt"), "new");
+  EXPECT_FALSE(fs::exists(dir_ / leftover));
 }
 
 // What a save finds under the name decides whether the file is left as it
