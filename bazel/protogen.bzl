@@ -1,12 +1,17 @@
 """protogen: plain declarations of .proto schemas, made by tarnel, fenrik or quorvi.
 
-    load("@protogen//bazel:protogen.bzl", "protogen")
+    load("@protogen//bazel:protogen.bzl", "protogen", "protogen_schemas")
 
     protogen(
         name = "config_java",
-        srcs = glob(["Protol/*.proto"]),
+        srcs = protogen_schemas("Protol"),
         program = "@protogen//programs:tarnel",  # the default; or fenrik, quorvi
     )
+
+protogen_schemas(folder) lists every schema of the folder that the programs
+take: each file whose name ends in ".proto", those whose names start with a
+dot (".proto", "..proto", ".x.proto") too, which glob(["Protol/*.proto"])
+leaves out without a word.
 
 The program runs once for all the schemas of the rule, in a folder of its
 own where they are laid out as its ./Protol. Each schema gives one output,
@@ -15,6 +20,21 @@ known before the action runs: <name>/Protocal_java/<schema>.java (tarnel),
 (quorvi), <schema> being the file name without its final ".proto". A schema
 that fails fails the action, with the program's console as its message.
 """
+
+def protogen_schemas(folder = "Protol"):
+    """Every schema in folder that the programs take: each file whose name ends in ".proto".
+
+    Bazel's glob leaves a name that starts with a dot out of "*.proto" (as
+    Debian's Bazel 4.2 does), while the programs take every name that ends in
+    ".proto", ".proto" itself included: the other two patterns add those.
+    Folders are left out, as glob does: Bazel cannot take a folder as a
+    schema. A pattern that matches nothing is no error, so that a folder
+    without schemas meets the rule's own message.
+    """
+    return native.glob(
+        [folder + "/*.proto", folder + "/.*.proto", folder + "/.proto"],
+        allow_empty = True,
+    )
 
 # Per program: the output folder it writes and the extension of its files.
 _PROGRAMS = {

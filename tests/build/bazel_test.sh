@@ -2,13 +2,18 @@
 # The Bazel rule (bazel/protogen.bzl) in a small workspace of three rules, one
 # per program, each over schemas of its own, with this tree as the repository
 # @protogen, whose BUILD files Bazel builds the programs by:
-#   - a build gives the same files as the program run by hand;
+#   - a build gives the same files as the program run by hand, over schemas
+#     named .proto and ..proto too, which Bazel's glob of "*.proto" leaves
+#     out (the README's recipe takes them by protogen_schemas);
 #   - a second build runs no action;
 #   - an edited schema reruns that rule's action alone;
 #   - a second clone of the workspace, sharing a remote cache (nginx with
 #     WebDAV on loopback) with the first, takes the generators' outputs from
 #     it: Bazel reports remote cache hits, and no program of ours runs;
-#   - a schema that fails fails the action, with the program's console.
+#   - a schema that fails fails the action, with the program's console;
+#   - a contributor's first command, bazel build //..., in a copy of this
+#     tree (the files git has of it): it builds the three programs, and the
+#     test cases' looping links do not stop it (.bazelignore).
 # Offline with Debian's Bazel: rules_cc is this tree's bazel/rules_cc, and
 # rules_java Debian's bazel-rules-java. Bazel keeps its output in the scratch
 # folder, and its servers are shut down at the end.
@@ -21,6 +26,7 @@ rules_java=/usr/share/bazel/rules/java
 [ -d "$rules_java" ] || skip "no $rules_java (apt-get install -y bazel-rules-java)"
 command -v nginx >/dev/null || skip "nginx not installed (apt-get install -y nginx-light)"
 command -v git >/dev/null || skip "git not installed"
+git -C "$source" rev-parse --git-dir >/dev/null 2>&1 || skip "$source is no git checkout, whose files the test copies"
 
 scratch=$(mktemp -d)
 root=$scratch/bazel-root  # Bazel's output root, not the user's ~/.cache/bazel
@@ -37,7 +43,9 @@ fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
 # The remote cache: nginx serving a folder by WebDAV PUT and GET, on a free
-# port of loopback.
+# port of loopback, with room for Bazel's parallel transfers (and a file for
+# each): with 64 connections Bazel met errors in bulk transfers and ran
+# cached actions again.
 cache=$scratch/cache
 mkdir -p "$cache/store" "$cache/tmp"
 for attempt in 1 2 3; do
@@ -45,10 +53,11 @@ for attempt in 1 2 3; do
   cat >"$cache/nginx.conf" <<EOF
 daemon off;
 worker_processes 1;
+worker_rlimit_nofile 2048;
 pid $cache/nginx.pid;
 error_log $cache/error.log;
 $( [ "$(id -u)" = 0 ] && echo "user root;" )
-events { worker_connections 64; }
+events { worker_connections 1024; }
 http {
   access_log $cache/access.log;
   client_body_temp_path $cache/tmp/body;
@@ -91,18 +100,23 @@ cp "$scratch/r/monorepo/config/BUILD.bazel" "$ws/config/"
 cat >"$ws/.bazelrc" <<EOF
 common --override_repository=rules_cc=$source/bazel/rules_cc
 common --override_repository=rules_java=$rules_java
-build --nosandbox_debug
+build --nosandbox_debug --jobs=3
 EOF
 cp "$source/examples/Protol/items.proto" "$source/examples/Protol/heroes.proto" "$ws/config/Protol/"
+# Names that start with a dot, which the programs take: ".proto" (an output
+# named ".java") and "..proto" ("..java").
+cp "$source/examples/Protol/quests.proto" "$ws/config/Protol/.proto"
+cp "$source/examples/Protol/items.proto" "$ws/config/Protol/..proto"
 cp "$source/examples/Protol/heroes.proto" "$ws/server/Protol/"
 cp "$source/examples/Protol/quests.proto" "$ws/client/Protol/"
+cp "$source/examples/Protol/heroes.proto" "$ws/client/Protol/.proto"
 rule() {  # rule <package> <name> <program>
   cat >"$ws/$1/BUILD.bazel" <<EOF
-load("@protogen//bazel:protogen.bzl", "protogen")
+load("@protogen//bazel:protogen.bzl", "protogen", "protogen_schemas")
 
 protogen(
     name = "$2",
-    srcs = glob(["Protol/*.proto"]),
+    srcs = protogen_schemas("Protol"),
     program = "@protogen//programs:$3",
 )
 EOF
@@ -155,6 +169,9 @@ build "$a" "first build (the programs compiled)" || bad "the first build failed:
 same_as_by_hand "$a" config config_java tarnel Protocal_java
 same_as_by_hand "$a" server server_go fenrik Protocal_go
 same_as_by_hand "$a" client client_ts quorvi Protocal
+for output in config/config_java/Protocal_java/.java config/config_java/Protocal_java/..java client/client_ts/Protocal/.ts; do
+  [ -f "$a/bazel-bin/$output" ] || bad "no $output: the rule left out a schema whose name starts with a dot"
+done
 grep -c '^Protogen ran' "$scratch/spawns" | grep -qx 3 || bad "the first build did not run the three rules:"$'\n'"$(cat "$scratch/spawns")"
 
 build "$a" "second build" || bad "the second build failed:"$'\n'"$(cat "$scratch/build.log")"
@@ -162,7 +179,7 @@ build "$a" "second build" || bad "the second build failed:"$'\n'"$(cat "$scratch
 
 printf '\nmessage AddedByAnEdit {\n  int32 id = 1;\n}\n' >>"$a/config/Protol/items.proto"
 build "$a" "after an edit of one schema" || bad "the build after an edit failed:"$'\n'"$(cat "$scratch/build.log")"
-grep -qx 'Protogen ran bazel-out/[^/]*/bin/config/config_java/Protocal_java/[a-z]*\.java' "$scratch/spawns" &&
+grep -qx 'Protogen ran bazel-out/[^/]*/bin/config/config_java/Protocal_java/[^/]*\.java' "$scratch/spawns" &&
   [ "$(wc -l <"$scratch/spawns")" = 1 ] ||
   bad "an edit of config/Protol/items.proto ran other actions than config_java's:"$'\n'"$(cat "$scratch/spawns")"
 same_as_by_hand "$a" config config_java tarnel Protocal_java
@@ -181,4 +198,21 @@ printf 'syntax = "proto3";\nmessage Broken {\n' >"$a/client/Protol/broken.proto"
 build "$a" "with a broken schema" && bad "a broken schema did not fail the build"
 grep -qF 'Error parsing .proto file:' "$scratch/build.log" ||
   bad "the failed action does not show quorvi's console:"$'\n'"$(cat "$scratch/build.log")"
+
+# A contributor's first command in a copy of this tree: the files git has
+# (committed or not, as they are now), the links as links.
+tree=$scratch/tree
+mkdir "$tree"
+git -C "$source" ls-files -z --cached --others --exclude-standard |
+  tar -C "$source" --null -T - --ignore-failed-read -cf - 2>"$scratch/tar.log" | tar -C "$tree" -xf - ||
+  { cat "$scratch/tar.log"; echo "FAIL: copying the tree"; exit 1; }
+started+=("$tree")
+began=$SECONDS
+(cd "$tree" && bazel --output_user_root="$root" build --jobs=3 --override_repository=rules_cc="$tree/bazel/rules_cc" \
+   --override_repository=rules_java="$rules_java" //...) >"$scratch/tree.log" 2>&1 ||
+  bad "bazel build //... in a copy of this tree failed:"$'\n'"$(cat "$scratch/tree.log")"
+echo "bazel, //... of a copy of this tree: $((SECONDS - began)) s"
+for program in tarnel fenrik quorvi; do
+  [ -x "$tree/bazel-bin/programs/$program" ] || bad "bazel build //... made no programs/$program"
+done
 exit $fail

@@ -7,11 +7,18 @@
 #   debian11  in the Debian 11 root of make_roots.sh, with /proc mounted
 #   qemu      arm64 programs under qemu-aarch64 with no sysroot: nothing of
 #             an arm64 C library anywhere
+#   debian11-npx  the npm package's tarball (in place of a programs folder)
+#             installed by Debian 11's own npm, offline, into a fresh project
+#             in the Debian 11 root, and quorvi run as `npx quorvi` by
+#             Debian 11's node, with no network: npm installs it without a
+#             warning (none of engines), and npx passes the program's files,
+#             console and exit status through
 # A root gets a tmpfs of its own for the programs and the scratch folders
 # (tmpfs lets the golden cases arrange their listing order), in a mount
 # namespace of this test's own, so that the mounts end with it.
 # Usage: run_test.sh empty|debian11|qemu <programs folder> x86_64|arm64 <roots folder>
 #          <e2e_test> <realworld_test> <program>...
+#        run_test.sh debian11-npx <quorvi-*.tgz> x86_64 <roots folder> <e2e_test> <realworld_test> quorvi
 set -euo pipefail
 place=$1 programs=$2 cpu=$3 roots=$4 e2e=$5 realworld=$6
 shift 6
@@ -19,9 +26,13 @@ names=("$@")
 here=$(cd "$(dirname "$0")" && pwd -P)
 skip() { echo "SKIP: $*"; exit 77; }
 
-for p in "${names[@]}"; do
-  [ -x "$programs/$p" ] || { echo "FAIL: no program $programs/$p"; exit 1; }
-done
+if [ "$place" = debian11-npx ]; then
+  [ -f "$programs" ] || { echo "FAIL: no npm package $programs"; exit 1; }
+else
+  for p in "${names[@]}"; do
+    [ -x "$programs/$p" ] || { echo "FAIL: no program $programs/$p"; exit 1; }
+  done
+fi
 if [ "$place" != qemu ]; then
   [ "$(id -u)" = 0 ] || skip "a root needs chroot and mount, which need root"
   command -v unshare >/dev/null && command -v chroot >/dev/null || skip "unshare and chroot not found (util-linux, coreutils)"
@@ -35,18 +46,23 @@ case $place in
     shell=$(command -v busybox || true)
     [ -n "$shell" ] && ! readelf -l "$shell" | grep -q INTERP ||
       skip "no static busybox (apt-get install -y busybox-static)" ;;
-  debian11)
+  debian11|debian11-npx)
     [ -f "$roots/debian11/etc/debian_version" ] ||
-      skip "no Debian 11 root in $roots/debian11 (tests/handout/make_roots.sh $roots, as root, with debootstrap)" ;;
+      skip "no Debian 11 root in $roots/debian11 (tests/handout/make_roots.sh $roots, as root, with debootstrap)"
+    [ "$place" = debian11 ] || [ -x "$roots/debian11/usr/bin/npx" ] ||
+      skip "no npm in the Debian 11 root (tests/handout/make_roots.sh $roots adds Debian 11's nodejs and npm)" ;;
   qemu)
     [ "$cpu" = arm64 ] || { echo "FAIL: qemu runs arm64 programs"; exit 1; }
     command -v qemu-aarch64 >/dev/null || skip "qemu-aarch64 not found (apt-get install -y qemu-user)" ;;
   *) echo "FAIL: no place $place"; exit 1 ;;
 esac
 
-# Inside the mount namespace from here on, for the roots.
+# Inside the mount namespace from here on, for the roots; for npm, in a
+# network namespace too, so that nothing can come from the registry.
 if [ "$place" != qemu ] && [ -z "${PROTOGEN_IN_NAMESPACE:-}" ]; then
-  PROTOGEN_IN_NAMESPACE=1 exec unshare --mount --propagation private "$0" "$place" "$programs" "$cpu" \
+  namespaces=(--mount --propagation private)
+  [ "$place" != debian11-npx ] || namespaces+=(--net)
+  PROTOGEN_IN_NAMESPACE=1 exec unshare "${namespaces[@]}" "$0" "$place" "$programs" "$cpu" \
     "$roots" "$e2e" "$realworld" "${names[@]}"
 fi
 
@@ -61,7 +77,7 @@ case $place in
     mkdir "$root/bin" "$root/tmp"
     cp "$shell" "$root/bin/sh"
     ;;
-  debian11)
+  debian11|debian11-npx)
     root=$roots/debian11
     mount -t tmpfs -o mode=1777 protogen-tmp "$root/tmp"
     mount -t proc proc "$root/proc"
@@ -73,14 +89,46 @@ if [ "$place" = qemu ]; then
   runner=(env -u QEMU_LD_PREFIX qemu-aarch64)
 else
   if [ "$place" = empty ]; then bin=$root/bin; else bin=$root/tmp/bin; fi
-  for p in "${names[@]}"; do cp "$programs/$p" "$bin/"; done
   runner=("$here/in_root.sh" "$root")
+  mkdir "$root/tmp/scratch"
+  export PROTOGEN_SCRATCH=$root/tmp/scratch PROTOGEN_COPY_SCHEMAS=1
+  if [ "$place" = debian11-npx ]; then
+    # The scratch folder is the project: the cases run in folders below it,
+    # where npx finds the project's quorvi, as from a project's subfolder.
+    # npm's cache in the root's /tmp (this test's), not in the root's /root.
+    printf '{\n  "name": "handout-project",\n  "version": "1.0.0",\n  "private": true\n}\n' \
+      >"$root/tmp/scratch/package.json"
+    cp "$programs" "$root/tmp/quorvi.tgz"
+    export npm_config_cache=/tmp/npm-cache npm_config_update_notifier=false npm_config_audit=false \
+           npm_config_fund=false
+    chroot "$root" /bin/sh -c 'cd /tmp/scratch && npm install --offline --save-dev /tmp/quorvi.tgz' \
+      >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; echo "FAIL: npm install of $programs"; exit 1; }
+    echo "Debian 11's node $(chroot "$root" node --version), npm $(chroot "$root" npm --version): npm install $(basename "$programs")"
+    # No warning of any kind: an EBADENGINE one says that engines leaves this node out.
+    if grep -q 'WARN' "$scratch/install.log"; then
+      cat "$scratch/install.log"; echo "FAIL: npm install warns"; exit 1
+    fi
+    [ -x "$root/tmp/scratch/node_modules/.bin/quorvi" ] || { echo "FAIL: no node_modules/.bin/quorvi"; exit 1; }
+    # npx quorvi, as a project runs it. npm 7 tells of a command that exits
+    # non-zero in lines of its own on standard error ("npm ERR! code 1" and
+    # on): those go, anything else stays for the cases to see.
+    cat >"$bin/quorvi" <<'SH'
+#!/bin/sh
+err=$(mktemp)
+npx quorvi "$@" 2>"$err"
+status=$?
+if [ $status -ne 0 ]; then grep -v -e '^npm ERR! ' -e '^$' "$err" >&2; else cat "$err" >&2; fi
+rm -f "$err"
+exit $status
+SH
+    chmod +x "$bin/quorvi"
+  else
+    for p in "${names[@]}"; do cp "$programs/$p" "$bin/"; done
+  fi
   if [ "$cpu" = arm64 ]; then
     cp "$roots/qemu-aarch64-static" "$bin/qemu-aarch64"
     runner+=("${bin#"$root"}/qemu-aarch64")
   fi
-  mkdir "$root/tmp/scratch"
-  export PROTOGEN_SCRATCH=$root/tmp/scratch PROTOGEN_COPY_SCHEMAS=1
 fi
 if [ "$place" = empty ]; then
   # Nothing in it but the shell, the programs (and the emulator).
