@@ -86,7 +86,7 @@ std::string RunJob(std::string_view data, bool& parsed) {
   host.inputs.emplace("Protol/fuzz.proto", data);
   pipeline::Console out(-1);
   out.Capture(true);
-  pipeline::Item<Lang> item = Lang::NewItem();
+  pipeline::Item<Lang> item;
   item.host = &host;
   item.console = &out;
   const bool ok = item.OpenProtoFile("fuzz.proto", "Protol/fuzz.proto", Lang::kOutput);
@@ -127,6 +127,8 @@ std::string CheckParse(std::string_view data) {
     if (n.kind() == schema::Kind::Comment && n.last_line() < n.line()) problem = "comment ends above its start";
     if (problem.empty()) problem = CheckText("name", n.name());
     if (problem.empty()) problem = CheckText("type", n.type());
+    if (problem.empty()) problem = CheckText("value", n.value());
+    if (problem.empty()) problem = CheckText("signature", n.signature());
     for (std::string_view line : n.comment()) {
       if (problem.empty()) problem = CheckText("comment line", line);
     }

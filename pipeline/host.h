@@ -1,6 +1,7 @@
 // What a run reads and writes goes through a Host: the file system (through
 // the platform layer) for the programs, memory for the fuzz target and
-// in-memory runs.
+// in-memory runs. Console lines do not: they go to the run's Console, which
+// each job is handed.
 #pragma once
 
 #include <span>

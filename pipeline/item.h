@@ -1,6 +1,6 @@
 // The schema file job, written once for every target language. `Lang`
-// describes one language: its builders, output directory, path template,
-// completion label and file frame.
+// describes one language: its output directory, path template, completion
+// label and file frame, and what its builders take from it (table_info.h).
 #pragma once
 
 #include <memory>
@@ -45,8 +45,8 @@ struct JobRoom {
     if (bytes <= kMostKept) swap(mine, kept);
   }
 
-  std::vector<typename Lang::EnumInfo> enums;
-  std::vector<typename Lang::ClassInfo> classes;
+  std::vector<EnumTableInfo<Lang>> enums;
+  std::vector<ClassTableInfo<Lang>> classes;
   schema::Bytes enum_text;
   schema::Bytes class_text;
   schema::Bytes head;
@@ -56,10 +56,10 @@ struct JobRoom {
 
 template <class Lang>
 struct Item {
-  using EnumInfo = typename Lang::EnumInfo;
-  using ClassInfo = typename Lang::ClassInfo;
+  using EnumInfo = EnumTableInfo<Lang>;
+  using ClassInfo = ClassTableInfo<Lang>;
 
-  schema::Node m;
+  schema::Node m;  // the message handed to the message handler last; kept by the name the job always had, though nothing reads it
   // The texts the job is given (the output directory, the entry name, the
   // name without ".proto") and the package named in its tree: views, good
   // while the job runs.
@@ -124,7 +124,7 @@ struct Item {
         },
         [this](const schema::Node& n) {
           if (n.kind() != schema::Kind::Enum) return;
-          EnumInfo& info = EnumMap.emplace_back(Lang::NewEnum(n));
+          EnumInfo& info = EnumMap.emplace_back();
           info.file_content.Open(enum_output_);
           info.Init(n);
           info.file_content.Close();
@@ -133,7 +133,7 @@ struct Item {
         [this](const schema::Node& n) {
           if (n.kind() != schema::Kind::Message && n.kind() != schema::Kind::Extend) return;
           m = n;
-          ClassInfo& info = ClassMap.emplace_back(Lang::NewClass());
+          ClassInfo& info = ClassMap.emplace_back();
           info.file_content.Open(class_output_);
           info.DoData(n);
           info.file_content.Close();
@@ -217,7 +217,7 @@ struct Main {
     Console out(platform::StandardOutput());
     JobRoom<Lang> room;
     return RunAll(host, dirPath, Lang::kLabel, out, [&](std::string_view fileName, const std::string& filePath) {
-      Item<Lang> item = Lang::NewItem();
+      Item<Lang> item;
       item.host = &host;
       item.console = &out;
       item.TakeRoom(room);

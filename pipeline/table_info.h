@@ -1,7 +1,13 @@
 // The two block builders of an emitter: one enum block per schema enum and
 // one class block per message or extend block. The shape is the same for every
-// language; each emitter defines Init, DoData and GetOTypeByPbType for its own
-// `Lang`. `OType` is what the emitter's type map gives.
+// language, and so is the class block but for its lines: each emitter defines
+// Init for its own `Lang`, and in `Lang` its type map and the class block's
+// lines (see DoData).
+//
+// Some names are those the generators have always had, and stay though
+// nothing reads them: the builders' `p` and `m`, the job's `m` (item.h), and
+// each emitter's constructors New... (the job makes its builders and records
+// empty as they do).
 #pragma once
 
 #include <cstddef>
@@ -66,14 +72,18 @@ struct EnumTableInfo {
   std::string_view GetDataContent() const { return file_content.view(); }
 };
 
-template <class Lang, class OType = std::string_view>
+template <class Lang>
 struct ClassTableInfo {
   schema::Node m;
   BlockText file_content;
 
-  // Builds the whole block, printing one trace line per ordinary field.
+  // Builds the whole block, printing one trace line per ordinary field: the
+  // first line Lang::kClassLine with the message's name, then for each
+  // ordinary field the line Lang::FieldLine writes with its name and what
+  // the type map gives for its type, then "}".
   void DoData(const schema::Node& m);
-  static OType GetOTypeByPbType(std::string_view pbType);
+  // The type map: what the language writes for a field's type text.
+  static auto GetOTypeByPbType(std::string_view pbType) { return Lang::TypeMap(pbType); }
   // One block line, written by `w` while the block is built.
   template <Template format, class... V>
   static void WLine(Writer& w, const V&... values) {
@@ -115,5 +125,16 @@ class Fields {
 // The trace lines printed on `out` for the ordinary fields as their class
 // block is built.
 void TraceFields(Console& out, const Fields& fields);
+
+template <class Lang>
+void ClassTableInfo<Lang>::DoData(const schema::Node& msg) {
+  const Fields fields(msg);
+  TraceFields(file_content.console(), fields);
+  file_content.Build([&](Writer& w) {
+    WLine<Lang::kClassLine>(w, msg.name());
+    for (const Field& f : fields) Lang::FieldLine(w, f.name, GetOTypeByPbType(f.type));
+    WLine<"}">(w);
+  });
+}
 
 }  // namespace pipeline

@@ -1,5 +1,6 @@
 // Character classes of the schema text, looked up by byte value, and the
-// scans that step over a name or an indentation.
+// scans that step over spaces, names, numbers and string text: the
+// tokenizer's, which the parser's shortcuts use too.
 #pragma once
 
 #include <array>
@@ -54,10 +55,24 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 inline constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
 
 inline std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+inline bool IsSpace(char c) { return ClassOf(c) & kSpace; }  // other than a line feed
 inline bool IsDigit(char c) { return ClassOf(c) & kDigit; }
 inline bool IsHexDigit(char c) { return ClassOf(c) & kHex; }
+inline bool IsIdentStart(char c) { return ClassOf(c) & kIdentStart; }
 inline bool IsIdentChar(char c) { return ClassOf(c) & (kIdentStart | kDigit); }
 inline bool IsTypePart(char c) { return ClassOf(c) & kTypePart; }
+
+// The value of a hex digit (IsHexDigit).
+inline unsigned HexValue(char c) {
+  const auto u = static_cast<unsigned>(static_cast<unsigned char>(c));
+  return u <= '9' ? u - '0' : (u | 0x20) - 'a' + 10;
+}
+
+// The first byte from `at` that is no white space other than a line feed.
+inline const char* SkipSpaces(const char* at) {
+  while (IsSpace(*at)) ++at;
+  return at;
+}
 
 // The end of the decimal digits from `at`, and their value (modulo 2^64).
 inline const char* EndOfDigits(const char* at, std::uint64_t& value) {
@@ -95,8 +110,7 @@ inline const char* EndOfIndentation(const char* at) {
     }
     at += 8;
   }
-  while (ClassOf(*at) & kSpace) ++at;  // tabs and the rest
-  return at;
+  return SkipSpaces(at);  // tabs and the rest
 }
 
 // The first byte from `at` on that cannot stand in a name (a letter, a digit
@@ -125,6 +139,13 @@ inline const char* EndOfName(const char* at) {
 #endif
 }
 
+// The end of names joined by dots without spaces, from `at`, the end of the
+// first of them: each "." that a name follows is taken with that name.
+inline const char* EndOfDottedName(const char* at) {
+  while (at[0] == '.' && IsIdentStart(at[1])) at = EndOfName(at + 2);
+  return at;
+}
+
 // Comment and string text is taken 16 bytes at a step up to the first byte
 // that may need a look of its own: a line feed, a NUL, a byte of a
 // multi-byte character, or one of `extra` ("*" in a block comment; quotes
@@ -149,6 +170,15 @@ inline const char* SkipPlainText(const char* at) {
 #else
   return at;
 #endif
+}
+
+// The first byte from `at`, inside a quoted string, that the string does not
+// take as it is: a quote, a backslash, a line feed, a NUL (the end of the
+// text among them) or a byte of a multi-byte character.
+inline const char* EndOfPlainStringText(const char* at) {
+  at = SkipPlainText<'"', '\'', '\\'>(at);
+  while (ClassOf(*at) & kInString) ++at;
+  return at;
 }
 
 }  // namespace schema

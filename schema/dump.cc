@@ -42,13 +42,13 @@ void DumpNode(std::string& out, const Node& n, int depth, bool positions) {
       AppendLines(out, n.comment());
       break;
     case Kind::Import:
-      if (!n.type().empty()) word(n.type());
+      if (!n.value().empty()) word(n.value());
       word(n.name());
       break;
     case Kind::Option:
       word(n.name());
       out += " =";
-      word(n.type());
+      word(n.value());
       break;
     case Kind::Field:
     case Kind::MapField:
@@ -63,7 +63,7 @@ void DumpNode(std::string& out, const Node& n, int depth, bool positions) {
       break;
     case Kind::Rpc:
       word(n.name());
-      word(n.type());
+      word(n.signature());
       break;
     default:
       word(n.name());

@@ -128,11 +128,6 @@ void Lexer::Problem(std::uint32_t line, const char* at, std::string_view what,
   }
 }
 
-void Lexer::Stop(Token& t) {
-  here_.at = end_;
-  Store(t, Tok::End, end_, end_, here_.line, here_.gap, {});
-}
-
 const char* Lexer::CheckByte(const char* at) {
   if (*at == '\0') {
     Problem(here_.line, at, "NUL character");
@@ -149,28 +144,44 @@ const char* Lexer::CheckByte(const char* at) {
 }
 
 void Lexer::NextRare(Token& t, const char* at) {
+  const bool stored = LexRare(t, at);
+  if (stopped_) [[unlikely]] {
+    // Once stopped, the token being read is the end, and so is every later
+    // one.
+    here_.at = end_;
+    return Store(t, Tok::End, end_, end_, here_.line, here_.gap, {});
+  }
+  // After a bad byte, the token after it. Each bad byte is a problem, so that
+  // this goes at most kMaxProblems deep before the tokenizer stops.
+  if (!stored) Next(t);
+}
+
+bool Lexer::LexRare(Token& t, const char* at) {
   const char c = *at;
-  if (IsDigit(c) || (c == '.' && IsDigit(at[1]))) return LexNumber(t, at);
-  if (c == '/') {
-    if (at[1] == '/') return LexLineComments(t, at);
-    if (at[1] == '*') return LexBlockComment(t, at);
-    return Take(t, Tok::Symbol, at, at + 1, {.symbol = '/'});
-  }
-  if (c == '"' || c == '\'') return LexString(t, at);
-  if (at == end_) {
+  if (IsDigit(c) || (c == '.' && IsDigit(at[1]))) {
+    LexNumber(t, at);
+  } else if (c == '/') {
+    if (at[1] == '/') {
+      LexLineComments(t, at);
+    } else if (at[1] == '*') {
+      LexBlockComment(t, at);
+    } else {
+      Take(t, Tok::Symbol, at, at + 1, {.symbol = '/'});
+    }
+  } else if (c == '"' || c == '\'') {
+    LexString(t, at);
+  } else if (at == end_) {
     here_.at = at;
-    return Store(t, Tok::End, at, at, here_.line, here_.gap, {});
+    Store(t, Tok::End, at, at, here_.line, here_.gap, {});
+  } else if (const std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(at),
+                                              reinterpret_cast<const unsigned char*>(end_));
+             n > 0) {
+    Take(t, Tok::Symbol, at, at + n, {});  // a valid character that no rule uses
+  } else {
+    here_.at = CheckByte(at);  // a bad byte (a NUL among them): reported and skipped
+    return false;
   }
-  if (c != '\0') {
-    const std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(at),
-                                     reinterpret_cast<const unsigned char*>(end_));
-    if (n > 0) return Take(t, Tok::Symbol, at, at + n, {});  // a valid character that no rule uses
-  }
-  // A bad byte: reported and skipped. Each one is a problem, so that this
-  // goes at most kMaxProblems deep before the tokenizer stops.
-  here_.at = CheckByte(at);
-  if (stopped_) return Stop(t);
-  Next(t);
+  return true;
 }
 
 void Lexer::LexNumber(Token& t, const char* number) {
@@ -185,8 +196,7 @@ void Lexer::LexNumber(Token& t, const char* number) {
     value = 0;
     for (; IsHexDigit(*q); ++q) {
       over |= (value >> 60) != 0;
-      const auto c = static_cast<unsigned>(*q);
-      value = (value << 4) | (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+      value = (value << 4) | HexValue(*q);
     }
     bad = q == number + 2;
   } else {
@@ -220,7 +230,6 @@ void Lexer::LexNumber(Token& t, const char* number) {
   }
   if (bad) {
     Problem(here_.line, number, "malformed number", t.view());
-    if (stopped_) Stop(t);
   }
 }
 
@@ -229,8 +238,7 @@ void Lexer::LexString(Token& t, const char* at) {
   const char* q = at + 1;
   bool backslash = false;
   for (;;) {
-    q = SkipPlainText<'"', '\'', '\\'>(q);
-    while (ClassOf(*q) & kInString) ++q;
+    q = EndOfPlainStringText(q);
     if (q == end_ || *q == '\n') {
       Problem(here_.line, at, "unterminated string");
       break;
@@ -294,7 +302,6 @@ void Lexer::LexString(Token& t, const char* at) {
     }
   }
   Take(t, Tok::String, at, q, {.data = {.escaped = backslash}});
-  if (stopped_) Stop(t);
 }
 
 const char* Lexer::EndOfLineComment(const char* q) {
@@ -323,7 +330,6 @@ void Lexer::LexLineComments(Token& t, const char* at) {
   here_.at = q;
   Store(t, Tok::LineComments, at, q, line, here_.gap,
         {.data = {.lines = {first, here_.line - line + 1}}});
-  if (stopped_) Stop(t);
 }
 
 void Lexer::LexBlockComment(Token& t, const char* at) {
@@ -359,7 +365,6 @@ void Lexer::LexBlockComment(Token& t, const char* at) {
   here_.at = q;
   Store(t, Tok::BlockComment, at, q, line, here_.gap,
         {.data = {.lines = {first, here_.line - line + 1}}});
-  if (stopped_) Stop(t);
 }
 
 }  // namespace schema

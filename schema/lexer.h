@@ -147,6 +147,21 @@ struct Token {
   bool escaped() const { return data.escaped; }                     // a String
 };
 
+// How many fields the aggregate T has: the most initializers it takes, each
+// of which converts to any field's type.
+struct AnyField {
+  template <class T>
+  operator T() const;  // NOLINT: converts to every type, only in unevaluated checks
+};
+template <class T, class... Fields>
+constexpr std::size_t FieldCount() {
+  if constexpr (requires { T{Fields{}..., AnyField{}}; }) {
+    return FieldCount<T, Fields..., AnyField>();
+  } else {
+    return sizeof...(Fields);
+  }
+}
+
 // Counts columns (in code points, from 1) of positions in a text, moving
 // forward from the last position asked for, so that positions met in order
 // cost their distance only.
@@ -187,7 +202,7 @@ class Lexer {
     std::uint8_t cls = ClassOf(*q);
     if (cls & (kSpace | kLineFeed)) [[unlikely]] {
       for (;;) {
-        while (ClassOf(*q) & kSpace) ++q;
+        q = SkipSpaces(q);
         if (*q != '\n') break;
         ++here_.line;
         q = EndOfIndentation(q + 1);
@@ -237,7 +252,7 @@ class Lexer {
     t.symbol = details.symbol;
     t.gap = gap;
     t.data = details.data;
-    static_assert(sizeof(Token) == 40, "every field of a token is set here");
+    static_assert(FieldCount<Token>() == 8, "every field of a token is set here");
   }
   // Stores a token that is no comment, read from `at` to `end`, and goes on
   // after it.
@@ -265,8 +280,12 @@ class Lexer {
   }
   // The rarer kinds: the token at `at` that starts with neither a letter nor
   // a lone symbol: a number, a "/", a quote, a character beyond ASCII, or
-  // the end. A bad byte is reported and skipped.
+  // the end. A bad byte is reported and skipped. Only these report
+  // problems, so the stop after the kMaxProblems-th is checked here alone.
   void NextRare(Token& t, const char* at);
+  // NextRare before that check: false when it skipped a bad byte and stored
+  // no token.
+  bool LexRare(Token& t, const char* at);
   // A number, at a digit or at a "." before one. Nearly all are decimal
   // digits alone; a number that goes on (hex digits, a fraction, an
   // exponent, letters glued to it), has a leading zero or more than 19
@@ -275,8 +294,6 @@ class Lexer {
   void LexString(Token& t, const char* at);
   void LexLineComments(Token& t, const char* at);
   void LexBlockComment(Token& t, const char* at);
-  // Once stopped, the token being read is the end, and so is every later one.
-  void Stop(Token& t);
 
   void Problem(std::uint32_t line, const char* at, std::string_view what,
                std::string_view token = {});

@@ -90,12 +90,7 @@ bool Parser::ParseMessageElement(Body& out) {
       return true;
     case Word::Export:
     case Word::Local:
-      if (IsFieldAhead() || !IsVisibility()) break;
-      if (Peek(1).Is(Word::Message)) {
-        ParseMessage(out);
-      } else {
-        ParseEnum(out);
-      }
+      if (IsFieldAhead() || !ParseWithVisibility(out)) break;
       return true;
     case Word::Oneof:
       if (IsFieldAhead()) break;
@@ -124,48 +119,33 @@ bool Parser::ParseMessageElement(Body& out) {
   return true;
 }
 
+inline Parser::Taken Parser::TakeNumberOnOneLine(const char* end, Body& out, std::uint32_t close) {
+  const char* semicolon = SkipSpaces(end);
+  if (*semicolon == ';') {
+    if (close != kNone) CloseContainer(close);
+    TakeFrom(semicolon + 1, out);
+    return Taken::kStatement;
+  }
+  TakeFrom(end);
+  return Taken::kNumber;
+}
+
+// The shortcut takes the tokens that ParseTypeName, TakeIdent, Expect('=')
+// and ParseInteger would, and only when each is one token written without
+// spaces inside it.
 inline Parser::Taken Parser::FieldOnOneLine(std::uint32_t field, Body& out) {
-  if (!kShortcuts || ahead_left_ != 0 || !tok_.IsName()) return Taken::kNothing;
-  const char* type_end = tok_.end();
-  while (type_end[0] == '.' && (ClassOf(type_end[1]) & kIdentStart))
-    type_end = EndOfName(type_end + 2);
-  const char* name = type_end;
-  if (!(ClassOf(*name) & kSpace)) return Taken::kNothing;
-  while (ClassOf(*name) & kSpace) ++name;
-  if (!(ClassOf(*name) & kIdentStart)) return Taken::kNothing;
+  if (!MayShortcut() || !tok_.IsName()) return Taken::kNothing;
+  const char* type_end = EndOfDottedName(tok_.end());
+  if (!IsSpace(*type_end)) return Taken::kNothing;
+  const char* name = SkipSpaces(type_end + 1);
+  if (!IsIdentStart(*name)) return Taken::kNothing;
   const char* name_end = EndOfName(name + 1);
   std::int64_t number = 0;
   const char* end = NumberOnOneLine(name_end, false, number);
   if (end == nullptr) return Taken::kNothing;
-  const Text type = InSource(tok_.text, type_end);
-  At(field).set_type(TypeWord(type));
+  SetField(field, InSource(tok_.text, type_end), number);
   SetName(field, InSource(name, name_end));
-  SetFieldNumber(field, number, type);
   return TakeNumberOnOneLine(end, out);
-}
-
-inline Parser::Taken Parser::EnumValueOnOneLine(std::uint32_t value, Body& out) {
-  if (!kShortcuts || ahead_left_ != 0) return Taken::kNothing;
-  std::int64_t number = 0;
-  const char* end = NumberOnOneLine(tok_.end(), true, number);
-  if (end == nullptr) return Taken::kNothing;
-  SetName(value, InSource(tok_.text, tok_.end()));
-  SetNumber(value, number);
-  return TakeNumberOnOneLine(end, out, value);
-}
-
-inline Parser::Taken Parser::TakeNumberOnOneLine(const char* end, Body& out, std::uint32_t close) {
-  const char* q = end;
-  while (ClassOf(*q) & kSpace) ++q;
-  if (*q == ';') {
-    if (close != kNone) CloseContainer(close);
-    lex_.SkipTo(q + 1);
-    Take(out);
-    return Taken::kStatement;
-  }
-  lex_.SkipTo(end);
-  Take();
-  return Taken::kNumber;
 }
 
 void Parser::ParseField(Body& out) {
@@ -182,10 +162,10 @@ void Parser::ParseField(Body& out) {
   if (taken == Taken::kNothing) {
     if (!tok_.IsName() && !tok_.Is('.')) Fail(tok_, "field type");
     const Text type = ParseTypeName("type name part after \".\"");
-    At(n).set_type(TypeWord(type));
-    SetName(n, TakeIdent("field name"));
+    const Text name = TakeIdent("field name");
     Expect('=', "\"=\" after the field name");
-    SetFieldNumber(n, ParseInteger(false, "field number"), type);
+    SetField(n, type, ParseInteger(false, "field number"));
+    SetName(n, name);
   }
   if (tok_.Is('[')) ParseBracketOptions(kNone);
   Expect(';', "\";\" after the field", out);
@@ -200,10 +180,8 @@ void Parser::ParseGroupRest(std::uint32_t node, Body& out) {
   const std::int64_t number = ParseInteger(false, "field number");
   if (tok_.Is('[')) ParseBracketOptions(kNone);
   if (tok_.Is(';')) {  // "group g = 1;": a field of a type named "group"
-    const Text type = InSource(keyword.text, keyword.end());
     At(node).set_kind(Kind::Field);
-    At(node).set_type(TypeWord(type));
-    SetFieldNumber(node, number, type);
+    SetField(node, InSource(keyword.text, keyword.end()), number);
     Take(out);
     return;
   }
@@ -225,10 +203,9 @@ void Parser::ParseMapField(Body& out) {
   // The "<" stops the search for a type's end: the type is kept as a view.
   Text type = Finish(pieces);
   if (!type.IsRebuilt()) type = KeepView(file_.View(type));
-  At(n).set_type(type.offset);
   SetName(n, TakeIdent("field name"));
   Expect('=', "\"=\" after the field name");
-  SetFieldNumber(n, ParseInteger(false, "field number"), type);
+  SetField(n, type, ParseInteger(false, "field number"));
   if (tok_.Is('[')) ParseBracketOptions(kNone);
   Expect(';', "\";\" after the field", out);
 }
@@ -275,6 +252,18 @@ void Parser::ParseEnum(Body& out) {
     }
     return true;
   });
+}
+
+// The shortcut takes the tokens that ParseDottedName, Expect('=') and
+// ParseInteger would when the name is one token.
+inline Parser::Taken Parser::EnumValueOnOneLine(std::uint32_t value, Body& out) {
+  if (!MayShortcut()) return Taken::kNothing;
+  std::int64_t number = 0;
+  const char* end = NumberOnOneLine(tok_.end(), true, number);
+  if (end == nullptr) return Taken::kNothing;
+  SetName(value, InSource(tok_.text, tok_.end()));
+  SetNumber(value, number);
+  return TakeNumberOnOneLine(end, out, value);
 }
 
 void Parser::ParseEnumValue(Body& out) {

@@ -1,4 +1,4 @@
-// Names, numbers, strings and option values.
+// Names, numbers, strings, options and their values.
 #include <limits>
 
 #include "schema/parser.h"
@@ -62,30 +62,57 @@ Text Parser::ParseOptionName() {
   return Finish(pieces);
 }
 
+inline Parser::Assignment Parser::ParseAssignment(char last, char more, Sink sink) {
+  Assignment assignment;
+  OptionOnLine option;
+  if (!OptionOnOneLine(tok_.end(), option)) {
+    Take();
+    assignment.at = Offset(tok_.text);
+    assignment.name = ParseOptionName();
+    Expect('=', "\"=\" after the option name");
+    assignment.value = ParseConstant();
+    return assignment;
+  }
+  assignment.name = option.name;
+  assignment.at = option.at;
+  if (option.end != nullptr && (*option.end == last || (more != 0 && *option.end == more))) {
+    assignment.value = option.value;
+    assignment.last_taken = *option.end == last;
+    if (assignment.last_taken) {
+      TakeFrom(option.end + 1, sink);
+    } else {
+      TakeFrom(option.end);
+    }
+    return assignment;
+  }
+  TakeFrom(option.value_at);
+  assignment.value = ParseConstant();
+  return assignment;
+}
+
+void Parser::ParseOption(Body& out) {
+  const std::uint32_t n = Begin(out, Kind::Option);
+  const Assignment option = ParseAssignment(';', 0, out);
+  SetName(n, option.name);
+  At(n).set_value(option.value);
+  if (!option.last_taken) Expect(';', "\";\" after the option value", out);
+}
+
 bool Parser::OptionOnOneLine(const char* from, OptionOnLine& option) const {
-  if (!kShortcuts || ahead_left_ != 0) return false;
+  if (!MayShortcut()) return false;
   // Names joined by dots written without spaces, from `at`: where they end,
   // or null when no name starts there.
-  const auto EndOfDottedName = [](const char* at) -> const char* {
-    if (!(ClassOf(*at) & kIdentStart)) return nullptr;
-    for (;;) {
-      at = EndOfName(at + 1);
-      if (at[0] != '.' || !(ClassOf(at[1]) & kIdentStart)) return at;
-      ++at;
-    }
-  };
-  const auto SkipSpaces = [](const char* at) {
-    while (ClassOf(*at) & kSpace) ++at;
-    return at;
+  const auto EndOfNames = [](const char* at) -> const char* {
+    return IsIdentStart(*at) ? EndOfDottedName(EndOfName(at + 1)) : nullptr;
   };
   const char* begin = SkipSpaces(from);
   const char* end = begin;
   for (;;) {  // a part of the name
     if (*end == '(') {
-      end = EndOfDottedName(end[1] == '.' ? end + 2 : end + 1);
+      end = EndOfNames(end[1] == '.' ? end + 2 : end + 1);
       if (end == nullptr || *end != ')') return false;
       ++end;
-    } else if (end = EndOfDottedName(end); end == nullptr) {
+    } else if (end = EndOfNames(end); end == nullptr) {
       return false;
     }
     if (*end != '.') break;
@@ -96,14 +123,10 @@ bool Parser::OptionOnOneLine(const char* from, OptionOnLine& option) const {
   option.name = InSource(begin, end);
   option.at = Offset(begin);
   option.value_at = equals + 1;
-  // The value, when it is one of the usual ones: a name or names joined by
-  // dots, a decimal number, or a string of plain ASCII between double
-  // quotes.
   const char* value = SkipSpaces(equals + 1);
   const char* value_end = nullptr;
   if (*value == '"') {
-    const char* q = SkipPlainText<'"', '\'', '\\'>(value + 1);
-    while (ClassOf(*q) & kInString) ++q;
+    const char* q = EndOfPlainStringText(value + 1);
     if (*q == '"') value_end = q + 1;
   } else if (IsDigit(*value) || (*value == '-' && IsDigit(value[1]))) {
     const char* digits = *value == '-' ? value + 1 : value;
@@ -111,7 +134,7 @@ bool Parser::OptionOnOneLine(const char* from, OptionOnLine& option) const {
     const char* q = EndOfDigits(digits, number);
     if (IsPlainDecimal(digits, q)) value_end = q;
   } else {
-    value_end = EndOfDottedName(value);
+    value_end = EndOfNames(value);
   }
   option.value = value_end != nullptr ? InSource(value, value_end) : Text{};
   option.end = value_end != nullptr ? SkipSpaces(value_end) : nullptr;
@@ -120,37 +143,14 @@ bool Parser::OptionOnOneLine(const char* from, OptionOnLine& option) const {
 
 void Parser::ParseBracketOptions(std::uint32_t owner) {
   for (;;) {  // at the "[" or the "," before an option
-    Text name;
-    Text value;
-    std::uint32_t at = 0;
-    bool closed = false;  // the "]" after the option taken too
-    if (OptionOnLine option; OptionOnOneLine(tok_.end(), option)) {
-      name = option.name;
-      at = option.at;
-      if (option.end != nullptr && (*option.end == ']' || *option.end == ',')) {
-        value = option.value;
-        closed = *option.end == ']';
-        lex_.SkipTo(closed ? option.end + 1 : option.end);
-        Take();
-      } else {
-        lex_.SkipTo(option.value_at);
-        Take();
-        value = ParseConstant();
-      }
-    } else {
-      Take();
-      at = Offset(tok_.text);
-      name = ParseOptionName();
-      Expect('=', "\"=\" after the option name");
-      value = ParseConstant();
-    }
+    const Assignment option = ParseAssignment(']', ',', {});
     if (owner != kNone) {
-      Record r(Kind::Option, at);
-      r.set_value(value);
+      Record r(Kind::Option, option.at);
+      r.set_value(option.value);
       file_.records_.push_back(r);
-      SetName(static_cast<std::uint32_t>(file_.records_.size() - 1), name);
+      SetName(static_cast<std::uint32_t>(file_.records_.size() - 1), option.name);
     }
-    if (closed) return;
+    if (option.last_taken) return;
     if (tok_.Is(',')) continue;
     Expect(']', "\",\" or \"]\" in the option list");
     return;

@@ -67,7 +67,7 @@ void Parser::JoinApart(Record& run, const Comment& comment) {
     const std::string_view line = all[comment.first + i];
     all.push_back(line);
   }
-  run.SetCommentLines(first, run.comment_lines() + comment.lines);
+  run.set_comment_lines(first, run.comment_lines() + comment.lines);
   if (comment.block) run.add(Record::kBlockStyle);
   run_last_line_ = comment.line + comment.lines - 1;
 }
@@ -90,7 +90,7 @@ Parser::Nest::Nest(Parser& p, const Token& at) : parser(p) {
 }
 
 void Parser::SetBigNumber(std::uint32_t index, std::int64_t number) {
-  At(index).SetNumberIndex(static_cast<std::uint32_t>(file_.numbers_.size()));
+  At(index).set_number_index(static_cast<std::uint32_t>(file_.numbers_.size()));
   file_.numbers_.push_back(number);
 }
 
@@ -140,12 +140,7 @@ void Parser::ParseFile() {
         continue;
       case Word::Export:
       case Word::Local:
-        if (!IsVisibility()) break;
-        if (Peek(1).Is(Word::Message)) {
-          ParseMessage(out);
-        } else {
-          ParseEnum(out);
-        }
+        if (!ParseWithVisibility(out)) break;
         continue;
       default:
         break;
@@ -179,27 +174,6 @@ void Parser::ParseImport(Body& out) {
   }
   SetName(n, ParseStringValue("quoted import path"));
   Expect(';', "\";\" after the import path", out);
-}
-
-void Parser::ParseOption(Body& out) {
-  const std::uint32_t n = Begin(out, Kind::Option);
-  if (OptionOnLine option; OptionOnOneLine(tok_.end(), option)) {
-    SetName(n, option.name);
-    if (option.end != nullptr && *option.end == ';') {
-      At(n).set_value(option.value);
-      lex_.SkipTo(option.end + 1);
-      Take(out);
-      return;
-    }
-    lex_.SkipTo(option.value_at);
-    Take();
-  } else {
-    Take();
-    SetName(n, ParseOptionName());
-    Expect('=', "\"=\" after the option name");
-  }
-  At(n).set_value(ParseConstant());
-  Expect(';', "\";\" after the option value", out);
 }
 
 ParseResult Parse(std::string_view source) { return Parse(Source(source)); }

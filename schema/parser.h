@@ -71,23 +71,21 @@ class Parser {
         number > std::numeric_limits<std::int32_t>::max()) {
       return SetBigNumber(index, number);
     }
-    At(index).SetValueNumber(static_cast<std::int32_t>(number));
+    At(index).set_value_number(static_cast<std::int32_t>(number));
   }
   void SetBigNumber(std::uint32_t index, std::int64_t number);
-  // A field's number and, beside it, the size of its type `type`.
-  void SetFieldNumber(std::uint32_t index, std::int64_t number, Text type) {
+  // A field's type and number, as the record keeps them (see Record): the
+  // type's start in the text, and beside the number the type's size when
+  // both fit; else the type is found again in the text by its letters, so
+  // one that goes on after them (it cannot after a name that parsed) is
+  // kept as a view. A rebuilt type knows its size.
+  void SetField(std::uint32_t index, Text type, std::int64_t number) {
+    if (!type.IsRebuilt() && !EndsTypeInText(text_ + type.offset + type.size))
+      type = KeepView(file_.View(type));
+    At(index).set_type(type.offset);
     if (number < 0 || number > Record::kMaxFieldNumber) return SetBigNumber(index, number);
     const std::uint32_t size = type.IsRebuilt() || type.size > Record::kMaxTypeSize ? 0 : type.size;
-    At(index).SetFieldNumber(static_cast<std::uint32_t>(number), size);
-  }
-  // A field's type as the tree keeps it: where it is in the text, found again
-  // there by its letters (so a type in the text has to end where they do), or
-  // a rebuilt text. Should one in the text go on (it cannot after a name that
-  // parsed), it is kept as a view.
-  std::uint32_t TypeWord(Text type) {
-    if (!type.IsRebuilt() && IsTypePart(text_[type.offset + type.size]))
-      return KeepView(file_.View(type)).offset;
-    return type.offset;
+    At(index).set_field_number(static_cast<std::uint32_t>(number), size);
   }
   // A container's elements are the records after it, up to here. Called at
   // its last token, before the comments after that token are filed.
@@ -147,7 +145,7 @@ class Parser {
         if (back.first_comment_line() + back.comment_lines() != comment.first) [[unlikely]] {
           return JoinApart(back, comment);
         }
-        back.SetCommentLines(back.first_comment_line(), back.comment_lines() + comment.lines);
+        back.set_comment_lines(back.first_comment_line(), back.comment_lines() + comment.lines);
         if (comment.block) back.add(Record::kBlockStyle);
         run_last_line_ = comment.line + comment.lines - 1;
         return;
@@ -156,7 +154,7 @@ class Parser {
     out.last = static_cast<std::uint32_t>(file_.records_.size());
     Record run(Kind::Comment, comment.at,
                comment.block ? Record::kHasComment | Record::kBlockStyle : Record::kHasComment);
-    run.SetCommentLines(comment.first, comment.lines);
+    run.set_comment_lines(comment.first, comment.lines);
     file_.records_.push_back(run);
     run_line_ = comment.line;
     run_last_line_ = comment.line + comment.lines - 1;
@@ -207,6 +205,59 @@ class Parser {
     Parser& parser;
   };
 
+  // Shortcuts: scans of the text for statements written the usual way, each
+  // beside the rule it stands for, in a function named ...OnOneLine. Each
+  // accepts only text that its rule accepts, built of what the tokenizer
+  // reads with the same scans (chars.h), gives what the rule would, and
+  // takes nothing when the text is written otherwise: the rule then reads
+  // it. A build with PROTOGEN_NO_SHORTCUTS defined (CMake:
+  // PROTOGEN_SHORTCUTS=OFF) takes the rules alone.
+#if defined(PROTOGEN_NO_SHORTCUTS)
+  static constexpr bool kShortcuts = false;
+#else
+  static constexpr bool kShortcuts = true;
+#endif
+  // Whether a shortcut may read the text after the token at hand: not
+  // while tokens that Peek read wait.
+  bool MayShortcut() const { return kShortcuts && ahead_left_ == 0; }
+  // Where a shortcut hands the text back: the tokenizer goes on at `at`,
+  // the end of what the shortcut read, and the token there is taken with
+  // `sink`.
+  void TakeFrom(const char* at, Sink sink = {}) {
+    lex_.SkipTo(at);
+    Take(sink);
+  }
+  // How much a shortcut of a statement took: nothing, its tokens up to its
+  // number (the token at hand is then the one after the number), or the
+  // whole statement, its ";" taken as its last token.
+  enum class Taken { kNothing, kNumber, kStatement };
+  // The "= N" after the name of a field or an enum value, from `at`, the end
+  // of the name: white space other than line feeds, "=", white space (for
+  // an enum value perhaps "-" and white space), and a decimal number of its
+  // own that fits 63 bits (see IsPlainDecimal), the one token that
+  // ParseInteger takes. Gives where the number ends and its value in
+  // `number`; null when written otherwise.
+  static const char* NumberOnOneLine(const char* at, bool allow_minus, std::int64_t& number) {
+    const char* q = SkipSpaces(at);
+    if (*q++ != '=') return nullptr;
+    q = SkipSpaces(q);
+    const bool negative = allow_minus && *q == '-';
+    if (negative) q = SkipSpaces(q + 1);
+    std::uint64_t value = 0;
+    const char* end = EndOfDigits(q, value);
+    if (!IsPlainDecimal(q, end) ||
+        value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return nullptr;
+    }
+    number = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+    return end;
+  }
+  // Takes the tokens up to `end`, the end of the number of a statement read
+  // on one line, and the ";" after it when it follows on the line, with
+  // `out` as the sink (the container `close` is closed before it). Says
+  // how much it took.
+  Taken TakeNumberOnOneLine(const char* end, Body& out, std::uint32_t close = kNone);
+
   void ParseSyntax(Body& out, Kind kind);
   void ParsePackage(Body& out);
   void ParseImport(Body& out);
@@ -224,11 +275,21 @@ class Parser {
   void ParseMessageBody(std::uint32_t node, Body& body, Body& out);
   bool ParseMessageElement(Body& out);
   void ParseField(Body& out);
+  // ParseField's shortcut, for the rest of the field whose type is the token
+  // at hand, written as most are on one line: the type (names joined by
+  // dots without spaces), white space, the field's name and
+  // NumberOnOneLine. Takes them, with the ";" after them when it follows on
+  // the line, fills in the record `field` and says how much it took.
+  Taken FieldOnOneLine(std::uint32_t field, Body& out);
   void ParseGroupRest(std::uint32_t node, Body& out);
   void ParseMapField(Body& out);
   void ParseOneof(Body& out);
   void ParseEnum(Body& out);
   void ParseEnumValue(Body& out);
+  // ParseEnumValue's shortcut, for the enum value whose name is the token at
+  // hand, written as most are on one line: the name and NumberOnOneLine. As
+  // FieldOnOneLine, for the record `value`.
+  Taken EnumValueOnOneLine(std::uint32_t value, Body& out);
   void ParseReserved(Body& out);
   void ParseExtensions(Body& out);
   void ParseRanges(std::uint32_t node, bool names);
@@ -239,9 +300,17 @@ class Parser {
   // Whether a name and "=" come next: the word at hand is then a field's
   // type ("message foo = 1;"), not the declaration it names.
   bool IsFieldAhead() { return Peek(1).IsName() && Peek(2).Is('='); }
-  bool IsVisibility() {
-    return (tok_.Is(Word::Export) || tok_.Is(Word::Local)) &&
-           (Peek(1).Is(Word::Message) || Peek(1).Is(Word::Enum));
+  // A message or an enum after "export" or "local", the word at hand: false
+  // when none follows it.
+  bool ParseWithVisibility(Body& out) {
+    if (Peek(1).Is(Word::Message)) {
+      ParseMessage(out);
+    } else if (Peek(1).Is(Word::Enum)) {
+      ParseEnum(out);
+    } else {
+      return false;
+    }
+    return true;
   }
 
   // Names, values and numbers.
@@ -306,6 +375,35 @@ class Parser {
   }
   // Parts are names or "(" extension name ")", joined by dots: (a.b).c.(d)
   Text ParseOptionName();
+  // An option's name, "=" and value, after the token at hand ("option", or
+  // the "[" or "," before a bracket option): by OptionOnOneLine where it
+  // can, else by the rules. When the shortcut finds `last`, the symbol
+  // that ends the statement or the list, right after the value, it takes it
+  // too, with `sink`; when it finds `more` ("," in a list, else 0) there, that
+  // is the token at hand after it.
+  struct Assignment {
+    Text name;
+    std::uint32_t at = 0;  // where the name starts
+    Text value;
+    bool last_taken = false;
+  };
+  Assignment ParseAssignment(char last, char more, Sink sink);
+  // The shortcut of the name, "=" and value: from `from`, after the token at
+  // hand, as most are written on one line: white space, the option's name
+  // without spaces (names and "(" extension name ")" joined by dots, as
+  // ParseOptionName reads them), white space and "=". Then, when it is one
+  // of the usual ones, white space and the value: names joined by dots (as
+  // ParseScalar reads them), a decimal number, or a string of plain ASCII in
+  // double quotes (one token). Fills in `option` and gives true when the
+  // name and "=" are written so; takes nothing.
+  struct OptionOnLine {
+    Text name;
+    std::uint32_t at = 0;            // where the name starts
+    const char* value_at = nullptr;  // after the "="
+    Text value;                      // the value, when it is one of the usual ones
+    const char* end = nullptr;  // after the value and the white space after it; null without one
+  };
+  bool OptionOnOneLine(const char* from, OptionOnLine& option) const;
   // Options in brackets after a field or an enum value, from the "[" at
   // hand; kept as elements of the record `owner` unless it is kNone.
   void ParseBracketOptions(std::uint32_t owner);
@@ -332,76 +430,6 @@ class Parser {
     return value == kMax + 1 ? std::numeric_limits<std::int64_t>::min()
                              : -static_cast<std::int64_t>(value);
   }
-
-  // Shortcuts: scans of the text for statements written the usual way, each
-  // beside the rule it stands for, in a function named ...OnOneLine. Each
-  // gives what its rule would, and takes nothing when the text is written
-  // otherwise. A build with PROTOGEN_NO_SHORTCUTS defined (CMake:
-  // PROTOGEN_SHORTCUTS=OFF) takes the rules alone.
-#if defined(PROTOGEN_NO_SHORTCUTS)
-  static constexpr bool kShortcuts = false;
-#else
-  static constexpr bool kShortcuts = true;
-#endif
-  // How much a shortcut of a statement took: nothing, its tokens up to its
-  // number (the token at hand is then the one after the number), or the
-  // whole statement, its ";" taken as its last token.
-  enum class Taken { kNothing, kNumber, kStatement };
-  // The rest of the field whose type is the token at hand, written as most
-  // are on one line: the type (names joined by dots), white space, the
-  // field's name and NumberOnOneLine. Takes them, with the ";" after them
-  // when it follows on the line, fills in the record `field` and says how
-  // much it took.
-  Taken FieldOnOneLine(std::uint32_t field, Body& out);
-  // The enum value whose name is the token at hand, written as most are on
-  // one line: the name and NumberOnOneLine. As FieldOnOneLine, for the
-  // record `value`.
-  Taken EnumValueOnOneLine(std::uint32_t value, Body& out);
-  // The "= N" after the name of a field or an enum value, from `at`, the end
-  // of the name: white space other than line feeds, "=", white space (for
-  // an enum value perhaps "-" and white space), and a decimal number of its
-  // own that fits 63 bits (see IsPlainDecimal). Gives where the number ends
-  // and its value in `number`; null when written otherwise.
-  static const char* NumberOnOneLine(const char* at, bool allow_minus, std::int64_t& number) {
-    const char* q = at;
-    while (ClassOf(*q) & kSpace) ++q;
-    if (*q++ != '=') return nullptr;
-    while (ClassOf(*q) & kSpace) ++q;
-    const bool negative = allow_minus && *q == '-';
-    if (negative) {
-      ++q;
-      while (ClassOf(*q) & kSpace) ++q;
-    }
-    std::uint64_t value = 0;
-    const char* end = EndOfDigits(q, value);
-    if (!IsPlainDecimal(q, end) ||
-        value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return nullptr;
-    }
-    number = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
-    return end;
-  }
-  // Takes the tokens up to `end`, the end of the number of a statement read
-  // on one line, and the ";" after it when it follows on the line, with
-  // `out` as the sink (the container `close` is closed before it). Says
-  // how much it took.
-  Taken TakeNumberOnOneLine(const char* end, Body& out, std::uint32_t close = kNone);
-  // An option from `from`, after the token at hand ("option", or the "["
-  // or "," before a bracket option), as most are written on one line: white
-  // space, the option's name without spaces (names and "(" extension name
-  // ")" joined by dots, as ParseOptionName reads them), white space and
-  // "=". Then, when it is one of the usual ones, white space and the value:
-  // names joined by dots, a decimal number, or a string of plain ASCII in
-  // double quotes. Fills in `option` and gives true when the name and "="
-  // are written so; takes nothing.
-  struct OptionOnLine {
-    Text name;
-    std::uint32_t at = 0;            // where the name starts
-    const char* value_at = nullptr;  // after the "="
-    Text value;                      // the value, when it is one of the usual ones
-    const char* end = nullptr;  // after the value and the white space after it; null without one
-  };
-  bool OptionOnOneLine(const char* from, OptionOnLine& option) const;
 
   // The source text from `from` to the end of the last token taken.
   Text SpanFrom(const char* from) const { return InSource(from, tok_.gap); }

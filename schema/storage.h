@@ -1,8 +1,8 @@
 // Room for the large arrays of one job: the schema text, its node list, its
 // comment lines and the output text. Up to a few megabytes the room comes
 // from the heap, whose pages earlier jobs have already touched, and goes
-// back to it; what the jobs of a run hand on to one another, the run keeps
-// (see pipeline/item.h). Beyond that it is mapped on its own. On Linux that
+// back to it; room that one job hands on to the next is kept by whoever runs
+// the jobs, not here. Beyond that it is mapped on its own. On Linux that
 // mapping is asked for in huge pages, so that filling it takes one page
 // fault per 2 MB instead of one per 4 KB, and it grows where it lies, moving
 // no bytes; elsewhere a larger mapping takes over the bytes.

@@ -5,15 +5,6 @@
 namespace schema {
 namespace {
 
-bool IsHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-unsigned HexValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  return static_cast<unsigned>((c | 0x20) - 'a' + 10);
-}
-
 void AppendUtf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -89,32 +80,6 @@ void AppendQuoted(std::string& out, std::string_view text, std::size_t limit) {
   if (cut) out += "...";
 }
 
-std::string Quoted(std::string_view text, std::size_t limit) {
-  std::string out;
-  AppendQuoted(out, text, limit);
-  return out;
-}
-
-bool ReadUnsigned(std::string_view token, std::uint64_t& value) {
-  std::uint64_t v = 0;
-  if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
-    for (char c : token.substr(2)) {
-      if (!IsHex(c) || v > (UINT64_MAX >> 4)) return false;
-      v = (v << 4) | HexValue(c);
-    }
-  } else {
-    if (token.empty()) return false;
-    for (char c : token) {
-      if (c < '0' || c > '9') return false;
-      auto d = static_cast<std::uint64_t>(c - '0');
-      if (v > (UINT64_MAX - d) / 10) return false;
-      v = v * 10 + d;
-    }
-  }
-  value = v;
-  return true;
-}
-
 bool IsCleanText(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
@@ -168,7 +133,7 @@ void AppendStringValue(std::string& out, std::string_view token) {
       case 'x':
       case 'X': {
         unsigned v = 0;
-        for (int k = 0; k < 2 && i + 1 < body.size() && IsHex(body[i + 1]); ++k) {
+        for (int k = 0; k < 2 && i + 1 < body.size() && IsHexDigit(body[i + 1]); ++k) {
           v = v * 16 + HexValue(body[++i]);
         }
         out += static_cast<char>(v);
@@ -178,7 +143,7 @@ void AppendStringValue(std::string& out, std::string_view token) {
       case 'U': {
         int digits = e == 'u' ? 4 : 8;
         std::uint32_t v = 0;
-        for (int k = 0; k < digits && i + 1 < body.size() && IsHex(body[i + 1]); ++k) {
+        for (int k = 0; k < digits && i + 1 < body.size() && IsHexDigit(body[i + 1]); ++k) {
           v = v * 16 + HexValue(body[++i]);
         }
         AppendUtf8(out, v);

@@ -11,11 +11,6 @@ namespace schema {
 // backslashes and control characters. Texts longer than `limit` bytes are cut
 // at a character boundary and marked with "..." after the closing quote.
 void AppendQuoted(std::string& out, std::string_view text, std::size_t limit = 200);
-std::string Quoted(std::string_view text, std::size_t limit = 200);
-
-// Reads an integer token: 0x/0X hexadecimal, otherwise decimal (leading zeros
-// do not make it octal). False when it is not such a token or exceeds 2^64-1.
-bool ReadUnsigned(std::string_view token, std::uint64_t& value);
 
 // True when `text` is valid UTF-8 and holds no NUL character.
 bool IsCleanText(std::string_view text);

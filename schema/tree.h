@@ -17,9 +17,9 @@ enum class Kind : std::uint8_t {
   Syntax,          // syntax = "proto3";       name: the quoted value
   Edition,         // edition = "2023";        name: the quoted value
   Package,         // package a.b;             name: dotted name, white space removed
-  Import,          // import [public|weak|option] "x.proto";  name: the path; type: the modifier
+  Import,          // import [public|weak|option] "x.proto";  name: the path; value: the modifier
   Option,          // option x = v; also a bracket option of an enum value.  name: option name
-                   //   (white space removed); type: the value as written
+                   //   (white space removed); value: the value as written
   Message,         // name; children
   Extend,          // extend T { ... }         name: T as written (white space removed); children
   Enum,            // name; leading comment; children
@@ -31,7 +31,7 @@ enum class Kind : std::uint8_t {
   ExtensionRange,  // extensions 1 to max;      name: the ranges as written
   Reserved,        // reserved 1, 2 to 5, "x";  name: the ranges and names as written
   Service,         // name; children: rpcs, options, comments
-  Rpc,             // name; type: "(A) returns (B)" as written; children: options of its body
+  Rpc,             // name; signature: "(A) returns (B)" as written; children: options of its body
   Comment,         // a comment run: its comment lines
 };
 
@@ -79,7 +79,8 @@ struct Text {
 // type there, the low 8 bits of `b` hold the size, when the number is below
 // 2^24 and the size below 256; otherwise (and for a rebuilt type) the size is
 // 0 and the type runs up to the first byte that cannot stand in a type name
-// (the parser keeps a type for which that would not hold as a rebuilt view).
+// (EndsTypeInText; the parser keeps a type for which that would not hold as
+// a rebuilt view).
 // `end` is the index just past the container's last element. A number that
 // does not fit in its bits (32 of them, 24 for a field) is kept in the file's
 // number list, and `b` holds its index there. A comment run has no name; its
@@ -88,6 +89,8 @@ struct Text {
 // Only the accessors below read and write the words.
 class Record {
  public:
+  // The accessors of the words are named for what they hold, each pair
+  // `x()` and `set_x()`.
   enum Flags : std::uint8_t {
     kHasComment = 1,  // a comment run, or a declaration with a leading comment
     kBlockStyle = 2,  // a comment run holding a block comment
@@ -107,7 +110,6 @@ class Record {
 
   // Every kind.
   std::uint32_t at() const { return at_; }  // offset in the schema text of its first token
-  void set_at(std::uint32_t at) { at_ = at; }
   Kind kind() const { return static_cast<Kind>(tag_ & kKindMask); }
   void set_kind(Kind kind) { tag_ = (tag_ & ~kKindMask) | static_cast<std::uint32_t>(kind); }
   bool has(Flags flag) const { return (tag_ >> kFlagsShift) & flag; }
@@ -130,15 +132,15 @@ class Record {
   std::uint32_t type_size() const { return has(kBigNumber) ? 0 : b_ & kMaxTypeSize; }
   // The number of a Field or MapField, without kBigNumber.
   std::int64_t field_number() const { return b_ >> 8; }
-  void SetFieldNumber(std::uint32_t number, std::uint32_t type_size) {
+  void set_field_number(std::uint32_t number, std::uint32_t type_size) {
     b_ = number << 8 | type_size;
   }
   // The number of an EnumValue or Group, without kBigNumber.
   std::int64_t value_number() const { return static_cast<std::int32_t>(b_); }
-  void SetValueNumber(std::int32_t number) { b_ = static_cast<std::uint32_t>(number); }
+  void set_value_number(std::int32_t number) { b_ = static_cast<std::uint32_t>(number); }
   // With kBigNumber: where the number is in the file's number list.
   std::uint32_t number_index() const { return b_; }
-  void SetNumberIndex(std::uint32_t index) {
+  void set_number_index(std::uint32_t index) {
     add(kBigNumber);
     b_ = index;
   }
@@ -158,7 +160,7 @@ class Record {
   // many there are.
   std::uint32_t first_comment_line() const { return a_; }
   std::uint32_t comment_lines() const { return b_; }
-  void SetCommentLines(std::uint32_t first, std::uint32_t count) {
+  void set_comment_lines(std::uint32_t first, std::uint32_t count) {
     a_ = first;
     b_ = count;
   }
@@ -176,6 +178,11 @@ class Record {
   std::uint32_t b_ = 0;
 };
 static_assert(sizeof(Record) == 20);
+
+// Whether a field's type in the schema text that ends at `end` can be found
+// again from its start alone: the first byte that cannot stand in a type name
+// ends it (see Record).
+inline bool EndsTypeInText(const char* end) { return !IsTypePart(*end); }
 
 // The text of a schema file, followed in memory by kPadding NUL bytes that
 // are not part of it: the tokenizer stops at the first, and reads up to 32
@@ -245,11 +252,16 @@ class Node {
 
   Kind kind() const { return record_->kind(); }
   std::string_view name() const;
-  // Field, MapField: the type text; Rpc: "(A) returns (B)" as written;
-  // Option: the value as written; Import: the modifier. Empty otherwise.
+  // Field, MapField: the type text; empty otherwise.
   std::string_view type() const;
-  // Field, MapField: the type text, as type() gives it.
+  // type() of a node known to be a Field or a MapField (one of fields()),
+  // without a look at its kind.
   std::string_view field_type() const;
+  // Option: the value as written; Import: the modifier ("public", "weak",
+  // "option" or none). Empty otherwise.
+  std::string_view value() const;
+  // Rpc: "(A) returns (B)" as written; empty otherwise.
+  std::string_view signature() const;
   // EnumValue, Field, MapField, Group: the number; 0 otherwise.
   std::int64_t number() const;
   // A comment run: always; a declaration: it has a leading comment.
@@ -268,8 +280,6 @@ class Node {
   std::uint32_t column() const;
   // A comment run: the last source line it spans.
   std::uint32_t last_line() const;
-
-  const Record& record() const { return *record_; }
 
  private:
   const File* file_ = nullptr;
@@ -358,7 +368,7 @@ class File {
     const char* begin = source_.data() + r.type();
     if (const std::uint32_t size = r.type_size(); size != 0) return {begin, size};
     const char* end = begin;
-    while (IsTypePart(*end)) ++end;
+    while (!EndsTypeInText(end)) ++end;
     return {begin, static_cast<std::size_t>(end - begin)};
   }
 
@@ -402,18 +412,19 @@ inline std::string_view Node::name() const {
 }
 
 inline std::string_view Node::type() const {
-  switch (record_->kind()) {
-    case Kind::Field:
-    case Kind::MapField:
-      return file_->FieldType(*record_);
-    case Kind::Rpc:
-      return file_->rebuilt_[Text::RebuiltIndex(record_->signature())];
-    case Kind::Option:
-    case Kind::Import:
-      return file_->View(record_->value());
-    default:
-      return {};
-  }
+  const Kind k = record_->kind();
+  return k == Kind::Field || k == Kind::MapField ? file_->FieldType(*record_) : std::string_view{};
+}
+
+inline std::string_view Node::value() const {
+  const Kind k = record_->kind();
+  return k == Kind::Option || k == Kind::Import ? file_->View(record_->value())
+                                                : std::string_view{};
+}
+
+inline std::string_view Node::signature() const {
+  return record_->kind() == Kind::Rpc ? file_->rebuilt_[Text::RebuiltIndex(record_->signature())]
+                                      : std::string_view{};
 }
 
 inline std::string_view Node::field_type() const { return file_->FieldType(*record_); }

@@ -1,17 +1,30 @@
-// fenrik: the schema file job and driver for Go output.
+// fenrik: what the Go output has of its own: its type map, its file frame,
+// where its files go, the lines of its blocks (the enum block's are Init's,
+// in table_info.cc). The job, the driver and the builders are pipeline's,
+// named for Go below.
 #pragma once
 
+#include <string_view>
+
 #include "pipeline/item.h"
-#include "to_go/table_info.h"
 
 namespace to_go {
 
+// What the Go type map gives: the type text, and whether the member is a pointer.
+struct GoType {
+  std::string_view otype;
+  bool isp;
+};
+
 struct Go {
-  using EnumInfo = EnumGoTableInfo;
-  using ClassInfo = ClassGoTableInfo;
-  static constexpr std::string_view kOutput = "./Protocal_go";
-  static constexpr pipeline::Template kPathTemplate = "%s/%s.go";
-  static constexpr std::string_view kLabel = "Go";
+  // The type map, written here so that it is inlined where it is used.
+  static GoType TypeMap(std::string_view pbType) {
+    if (pbType == "bool" || pbType == "int32" || pbType == "int64" || pbType == "string") {
+      return {pbType, false};
+    }
+    return {pbType, true};
+  }
+
   // The file frame: its lines before the blocks and after them.
   static void Head(pipeline::Writer& w, std::string_view packageName, std::string_view Name) {
     pipeline::FrameLine<"package %s">(w, packageName);
@@ -20,16 +33,31 @@ struct Go {
     pipeline::FrameLine<"author:kovar  2024.11.27">(w);
     pipeline::FrameLine<"*/">(w);
   }
+  static constexpr std::string_view kOutput = "./Protocal_go";
+  static constexpr pipeline::Template kPathTemplate = "%s/%s.go";
+  static constexpr std::string_view kLabel = "Go";
   static void Tail(pipeline::Writer&, std::string_view, std::string_view) {}
 
-  static EnumInfo NewEnum(const schema::Node& p) { return NewEnumGoTableInfo(p); }
-  static ClassInfo NewClass() { return NewClassGoTableInfo(); }
-  static pipeline::Item<Go> NewItem();
+  // The class block's first line, and the line of each field.
+  static constexpr pipeline::Template kClassLine = "type %s struct {";
+  static void FieldLine(pipeline::Writer& w, std::string_view name, GoType t) {
+    if (t.isp) {
+      pipeline::BlockLine<" %s   *%s">(w, name, t.otype);
+    } else {
+      pipeline::BlockLine<" %s   %s">(w, name, t.otype);
+    }
+  }
 };
 
-using PbToGoItem = pipeline::Item<Go>;
 using PbToGoMain = pipeline::Main<Go>;
+using PbToGoItem = pipeline::Item<Go>;
 inline PbToGoItem NewPbToGoItem() { return {}; }
-inline PbToGoItem Go::NewItem() { return NewPbToGoItem(); }
+using EnumGoTableInfo = pipeline::EnumTableInfo<Go>;
+using ClassGoTableInfo = pipeline::ClassTableInfo<Go>;
+inline EnumGoTableInfo NewEnumGoTableInfo(const schema::Node&) { return {}; }
+inline ClassGoTableInfo NewClassGoTableInfo() { return {}; }
 
 }  // namespace to_go
+
+template <>
+void to_go::EnumGoTableInfo::Init(const schema::Node& p);

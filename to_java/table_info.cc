@@ -1,4 +1,4 @@
-#include "to_java/table_info.h"
+#include "to_java/java.h"
 
 #include <algorithm>
 #include <optional>
@@ -40,16 +40,5 @@ void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
     WLines<"\t;", "", "private final int code;", "// 构造器">(w);
     WLine<"%s(int code) {">(w, e.name());
     WLines<"\tthis.code = code;", "}", "// 获取枚举值的代码", "public int GetCode() {", "\treturn code;", "}", " }">(w);
-  });
-}
-
-template <>
-void to_java::ClassJavaTableInfo::DoData(const schema::Node& msg) {
-  const pipeline::Fields fields(msg);
-  pipeline::TraceFields(file_content.console(), fields);
-  file_content.Build([&](pipeline::Writer& w) {
-    WLine<"class %s {">(w, msg.name());
-    for (const pipeline::Field& f : fields) WLine<"  public %s %s;">(w, GetOTypeByPbType(f.type), f.name);
-    WLine<"}">(w);
   });
 }

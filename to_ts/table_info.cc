@@ -1,4 +1,4 @@
-#include "to_ts/table_info.h"
+#include "to_ts/ts.h"
 
 #include "pipeline/console.h"
 
@@ -15,17 +15,6 @@ void to_ts::EnumTsTableInfo::Init(const schema::Node& e) {
     for (const schema::Node& v : e.children()) {
       if (v.kind() == schema::Kind::EnumValue) WLine<" %s = %d,">(w, v.name(), v.number());
     }
-    WLine<"}">(w);
-  });
-}
-
-template <>
-void to_ts::ClassTsTableInfo::DoData(const schema::Node& msg) {
-  const pipeline::Fields fields(msg);
-  pipeline::TraceFields(file_content.console(), fields);
-  file_content.Build([&](pipeline::Writer& w) {
-    WLine<"export class %s{">(w, msg.name());
-    for (const pipeline::Field& f : fields) WLine<" public %s:%s;">(w, f.name, GetOTypeByPbType(f.type));
     WLine<"}">(w);
   });
 }

@@ -1,17 +1,24 @@
-// quorvi: the schema file job and driver for TypeScript output.
+// quorvi: what the TypeScript output has of its own: its type map, its file
+// frame, where its files go, the lines of its blocks (the enum block's are
+// Init's, in table_info.cc). The job, the driver and the builders are
+// pipeline's, named for TypeScript below.
 #pragma once
 
+#include <string_view>
+
 #include "pipeline/item.h"
-#include "to_ts/table_info.h"
 
 namespace to_ts {
 
 struct Ts {
-  using EnumInfo = EnumTsTableInfo;
-  using ClassInfo = ClassTsTableInfo;
-  static constexpr std::string_view kOutput = "./Protocal";
-  static constexpr pipeline::Template kPathTemplate = "%s/%s.ts";
-  static constexpr std::string_view kLabel = "Ts";
+  // The type map, written here so that it is inlined where it is used.
+  static std::string_view TypeMap(std::string_view pbType) {
+    if (pbType == "int32" || pbType == "int64") return "number";
+    if (pbType == "string") return "string";
+    if (pbType == "bool") return "boolean";
+    return pbType;
+  }
+
   // The file frame: its lines before the blocks and after them.
   static void Head(pipeline::Writer& w, std::string_view packageName, std::string_view Name) {
     pipeline::FrameLine<"/**">(w);
@@ -20,16 +27,27 @@ struct Ts {
     pipeline::FrameLine<"*/">(w);
     pipeline::FrameLine<"export namespace %s {">(w, packageName);
   }
+  static constexpr std::string_view kOutput = "./Protocal";
+  static constexpr pipeline::Template kPathTemplate = "%s/%s.ts";
+  static constexpr std::string_view kLabel = "Ts";
   static void Tail(pipeline::Writer& w, std::string_view, std::string_view) { pipeline::FrameLine<"}">(w); }
 
-  static EnumInfo NewEnum(const schema::Node& p) { return NewEnumTsTableInfo(p); }
-  static ClassInfo NewClass() { return NewClassTsTableInfo(); }
-  static pipeline::Item<Ts> NewItem();
+  // The class block's first line, and the line of each field.
+  static constexpr pipeline::Template kClassLine = "export class %s{";
+  static void FieldLine(pipeline::Writer& w, std::string_view name, std::string_view otype) {
+    pipeline::BlockLine<" public %s:%s;">(w, name, otype);
+  }
 };
 
-using PbToTsItem = pipeline::Item<Ts>;
 using PbToTsMain = pipeline::Main<Ts>;
+using PbToTsItem = pipeline::Item<Ts>;
 inline PbToTsItem NewPbToTsItem() { return {}; }
-inline PbToTsItem Ts::NewItem() { return NewPbToTsItem(); }
+using EnumTsTableInfo = pipeline::EnumTableInfo<Ts>;
+using ClassTsTableInfo = pipeline::ClassTableInfo<Ts>;
+inline EnumTsTableInfo NewEnumTsTableInfo(const schema::Node&) { return {}; }
+inline ClassTsTableInfo NewClassTsTableInfo() { return {}; }
 
 }  // namespace to_ts
+
+template <>
+void to_ts::EnumTsTableInfo::Init(const schema::Node& p);

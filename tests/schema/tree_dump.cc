@@ -2,8 +2,8 @@
 // line: its tree, with positions and comment lines, or its error text; then
 // the same for a few copies of it each broken in a different way (a byte
 // flipped, dropped or doubled, the text cut short), the same copies every
-// time. Built twice, with and without the reader's speed tricks, so that a
-// test can compare the two (same_trees.sh).
+// time. Built once for each combination of the reader's speed tricks that
+// we ship, so that a test can compare them (same_trees.sh).
 #include <fstream>
 #include <iostream>
 #include <random>

@@ -286,6 +286,36 @@ TEST(Tree, NamesAreViewsIntoTheSourceUnlessRebuilt) {
   EXPECT_FALSE(inside(f.elements()[1].children()[0].type()));
 }
 
+// Each accessor gives its text for the kinds that hold one and nothing for
+// the others: a field's type, an option's or an import's value, an rpc's
+// signature.
+TEST(Tree, EachAccessorAnswersForItsKindsAlone) {
+  schema::ParseResult r = schema::Parse(
+      "import public \"a.proto\"; option o = 1;\n"
+      "message M { int32 f = 1; map<string, M> m = 2; }\n"
+      "service S { rpc R (A) returns (B); }");
+  ASSERT_TRUE(r.ok()) << r.error;
+  struct Row {
+    schema::Node node;
+    std::string_view type, value, signature;
+  };
+  const schema::Children top = r.file->elements();
+  const Row rows[] = {
+      {top[0], "", "public", ""},
+      {top[1], "", "1", ""},
+      {top[2], "", "", ""},
+      {top[2].children()[0], "int32", "", ""},
+      {top[2].children()[1], "map<string,M>", "", ""},
+      {top[3].children()[0], "", "", "(A) returns (B)"},
+  };
+  for (const Row& row : rows) {
+    const std::string kind = schema::KindName(row.node.kind());
+    EXPECT_EQ(row.node.type(), row.type) << kind;
+    EXPECT_EQ(row.node.value(), row.value) << kind;
+    EXPECT_EQ(row.node.signature(), row.signature) << kind;
+  }
+}
+
 TEST(Walk, PreOrderSourceOrderEveryHandlerInTurn) {
   schema::ParseResult r = schema::Parse(
       "package p;\n// c\n\nmessage Outer { enum Kind { K = 0 [(o) = 1]; } message Inner {}\n"
