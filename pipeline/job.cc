@@ -40,6 +40,18 @@ void ReportSaveFailure(Console& out, const std::string& path, std::string_view e
 
 namespace {
 
+// Makes the folder `dir` with its parents and says so in the run's lines;
+// false, having said why, when it cannot be made.
+bool MakeFolder(Host& host, Console& out, const std::string& dir) {
+  const std::string error = host.MakeDirs(dir);
+  if (!error.empty()) {
+    out.Line({"Failed to create directory:", error});
+    return false;
+  }
+  out.Line({"Directory created successfully!"});
+  return true;
+}
+
 bool SaveTo(Host& host, Console& out, std::string_view output, const std::string& path,
             std::span<const std::string_view> content) {
   // The write is tried first: the output directory is there for every file
@@ -51,14 +63,7 @@ bool SaveTo(Host& host, Console& out, std::string_view output, const std::string
     // may have made it since the write failed: then it is there, and the
     // write is tried again without a line, as in a job that found it.
     const PathState state = host.Probe(std::string(output));
-    if (state == PathState::Missing) {
-      error = host.MakeDirs(std::string(output));
-      if (!error.empty()) {
-        out.Line({"Failed to create directory:", error});
-        return false;
-      }
-      out.Line({"Directory created successfully!"});
-    }
+    if (state == PathState::Missing && !MakeFolder(host, out, std::string(output))) return false;
     if (state != PathState::Unknown) error = host.Write(path, content, nullptr);
   }
   if (!error.empty()) {
@@ -83,14 +88,7 @@ bool SaveOutput(Host& host, Console& out, std::string_view output, const std::st
 
 bool RunAll(Host& host, const std::string& dirPath, std::string_view label, Console& out,
             const std::function<bool(std::string_view, const std::string&)>& job) {
-  if (host.Probe(dirPath) == PathState::Missing) {
-    std::string error = host.MakeDirs(dirPath);
-    if (!error.empty()) {
-      out.Line({"Failed to create directory:", error});
-      return false;
-    }
-    out.Line({"Directory created successfully!"});
-  }
+  if (host.Probe(dirPath) == PathState::Missing && !MakeFolder(host, out, dirPath)) return false;
   Listing listing = host.List(dirPath);
   if (!listing.open_error.empty() || !listing.list_error.empty()) {
     out.Line({listing.open_error.empty() ? listing.list_error : listing.open_error});
