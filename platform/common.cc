@@ -36,6 +36,15 @@ std::string MakeDirs(const std::string& path) {
 
 namespace internal {
 
+void IndexNames(Listing& out, const std::vector<std::size_t>& ends) {
+  out.names.reserve(ends.size());
+  std::size_t begin = 0;
+  for (std::size_t end : ends) {
+    out.names.emplace_back(out.text.data() + begin, end - begin);
+    begin = end;
+  }
+}
+
 std::string HexDigest(std::string_view text) {
   std::uint32_t h = 2166136261u;
   for (unsigned char c : text) h = (h ^ c) * 16777619u;

@@ -268,12 +268,7 @@ Listing ListDir(const std::string& path) {
     break;
   }
   ::FindClose(search);
-  out.names.reserve(ends.size());
-  std::size_t begin = 0;
-  for (std::size_t end : ends) {
-    out.names.emplace_back(out.text.data() + begin, end - begin);
-    begin = end;
-  }
+  internal::IndexNames(out, ends);
   return out;
 }
 

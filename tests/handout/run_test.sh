@@ -24,6 +24,7 @@ place=$1 programs=$2 cpu=$3 roots=$4 e2e=$5 realworld=$6
 shift 6
 names=("$@")
 here=$(cd "$(dirname "$0")" && pwd -P)
+. "$here/cases.sh"
 skip() { echo "SKIP: $*"; exit 77; }
 
 if [ "$place" = debian11-npx ]; then
@@ -143,15 +144,5 @@ echo "programs of $programs in $place, as: $PROTOGEN_RUNNER $bin/<program>"
 golden=$(printf '*_%s:' "${names[@]}")
 corpus=$(printf 'Corpus/CorpusRun.*/%s_*:' "${names[@]}")
 fail=0
-"$e2e" --gtest_brief=1 --gtest_filter="${golden%:}" >"$scratch/golden.txt" 2>&1 || fail=1
-"$realworld" --gtest_brief=1 --gtest_filter="${corpus%:}" >"$scratch/corpus.txt" 2>&1 || fail=1
-for run in golden corpus; do
-  grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$scratch/$run.txt" | sed "s/^/$run: /" || true
-  grep -q '^\[  PASSED  \] [1-9]' "$scratch/$run.txt" || { echo "FAIL: $run: no case passed"; fail=1; }
-done
-# Every golden case must run: a skipped one could not arrange its input here.
-if grep -q '^\[  SKIPPED \]' "$scratch/golden.txt"; then
-  echo "FAIL: golden cases skipped"; fail=1
-fi
-[ $fail = 0 ] || { cat "$scratch/golden.txt" "$scratch/corpus.txt"; echo "FAIL: the programs of $programs in $place"; }
+run_cases "$e2e" "$realworld" "${golden%:}" "${corpus%:}" "$scratch" "$programs in $place" || fail=1
 exit $fail

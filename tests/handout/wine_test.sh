@@ -13,6 +13,7 @@ programs=$1 roots=$2 e2e=$3 realworld=$4
 shift 4
 names=("$@")
 here=$(cd "$(dirname "$0")" && pwd -P)
+. "$here/cases.sh"
 wine=/usr/lib/wine/wine64
 prefix=$roots/wine
 skip() { echo "SKIP: $*"; exit 77; }
@@ -52,15 +53,5 @@ corpus=$(printf 'Corpus/CorpusRun.*/%s_*:' "${names[@]}")
 [ ${#names[@]} -lt 3 ] || golden+=Rerun.*
 golden="${golden%:}-*link_failures_*"
 fail=0
-"$e2e" --gtest_brief=1 --gtest_filter="$golden" >"$scratch/golden.txt" 2>&1 || fail=1
-"$realworld" --gtest_brief=1 --gtest_filter="${corpus%:}" >"$scratch/corpus.txt" 2>&1 || fail=1
-for run in golden corpus; do
-  grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$scratch/$run.txt" | sed "s/^/$run: /" || true
-  grep -q '^\[  PASSED  \] [1-9]' "$scratch/$run.txt" || { echo "FAIL: $run: no case passed"; fail=1; }
-done
-# Every golden case must run: a skipped one could not arrange its input here.
-if grep -q '^\[  SKIPPED \]' "$scratch/golden.txt"; then
-  echo "FAIL: golden cases skipped"; fail=1
-fi
-[ $fail = 0 ] || { cat "$scratch/golden.txt" "$scratch/corpus.txt"; echo "FAIL: the programs of $programs under Wine"; }
+run_cases "$e2e" "$realworld" "$golden" "${corpus%:}" "$scratch" "$programs under Wine" || fail=1
 exit $fail
