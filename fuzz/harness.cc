@@ -1,10 +1,12 @@
 #include "fuzz/harness.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "pipeline/console.h"
-#include "pipeline/memory_host.h"
+#include "pipeline/host.h"
+#include "pipeline/memory_system.h"
 #include "schema/parse.h"
 #include "schema/walk.h"
 #include "to_go/go.h"
@@ -82,8 +84,9 @@ std::string CheckError(const std::string& error) {
 // memory instead of the file system.
 template <class Lang>
 std::string RunJob(std::string_view data, bool& parsed) {
-  pipeline::MemoryHost host;
-  host.inputs.emplace("Protol/fuzz.proto", data);
+  pipeline::MemorySystem system;
+  system.AddFile("Protol/fuzz.proto", data);
+  pipeline::Host host(system);
   pipeline::Console out(-1);
   out.Capture(true);
   pipeline::Item<Lang> item;
@@ -100,8 +103,9 @@ std::string RunJob(std::string_view data, bool& parsed) {
     console.pop_back();
     return CheckError(console.substr(kParsing.size()));
   }
-  if (host.files.size() != 1) return "a job wrote " + std::to_string(host.files.size()) + " files";
-  const std::string& text = host.files.begin()->second;
+  const std::map<std::string, std::string> written = system.Files(Lang::kOutput);
+  if (written.size() != 1) return "a job wrote " + std::to_string(written.size()) + " files";
+  const std::string& text = written.begin()->second;
   if (text.empty()) return "empty output text";
   if (text.back() != '\n') return "output text does not end with a line feed";
   return CheckText("output text", text);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pipeline/patience.h"
+
 namespace pipeline {
 namespace {
 
@@ -19,12 +21,12 @@ schema::ParseResult ReadFailure(std::string_view reason) {
 
 }  // namespace
 
-schema::ParseResult ReadAndParse(const platform::File& file) {
+schema::ParseResult ReadAndParse(System& system, Handle file) {
   // Read straight into the text: a regular file in one go, anything else in
   // growing steps.
   std::size_t step = std::size_t{1} << 16;
   std::size_t file_size = 0;
-  const bool regular = file.IsRegular(file_size);
+  const bool regular = system.IsRegular(file, file_size);
   if (regular && file_size > 0) step = std::min(file_size + 1, kMaxInput + 1);
   schema::Source source;
   for (;;) {
@@ -33,11 +35,11 @@ schema::ParseResult ReadAndParse(const platform::File& file) {
       if (length > kMaxInput) return ReadFailure("the input is larger than 1 GiB");
       source.Reserve(std::min(std::max(step, 2 * length), kMaxInput + 1));
     }
-    int error = 0;
-    const std::ptrdiff_t n = file.Read(source.end(), source.capacity() - length, error);
-    if (n < 0) return ReadFailure(platform::ErrorText(error));
-    if (n == 0) break;
-    source.Resize(length + static_cast<std::size_t>(n));
+    std::size_t got = 0;
+    if (const Error error = system.Read(file, source.end(), source.capacity() - length, got))
+      return ReadFailure(platform::Reason(error.code));
+    if (got == 0) break;
+    source.Resize(length + got);
     // A regular file that gave all the bytes its size promised is at its
     // end (some file systems give less than asked for before the end).
     if (regular && source.size() == file_size) break;
@@ -45,22 +47,13 @@ schema::ParseResult ReadAndParse(const platform::File& file) {
   return schema::Parse(std::move(source));
 }
 
-bool SystemHost::Load(const std::string& path, schema::ParseResult& parsed, std::string& error) {
-  const platform::File file = platform::File::OpenForRead(path, error);
-  if (!file.ok()) return false;
-  parsed = ReadAndParse(file);
-  return true;
-}
-
-PathState SystemHost::Probe(const std::string& path) { return platform::Probe(path); }
-
-Listing SystemHost::List(const std::string& path) { return platform::ListDir(path); }
-
-std::string SystemHost::MakeDirs(const std::string& path) { return platform::MakeDirs(path); }
-
-std::string SystemHost::Write(const std::string& path, std::span<const std::string_view> pieces,
-                              int* failed_errno) {
-  return saver_.Write(path, pieces, failed_errno);
+Error Host::Load(const std::string& path, schema::ParseResult& parsed) {
+  Patience patience(system_);
+  Handle handle = kNoHandle;
+  if (Error error = patience.Try([&] { return system_.OpenForRead(path, handle); })) return error;
+  OpenFile file(system_, handle);
+  parsed = ReadAndParse(system_, file.get());
+  return {};
 }
 
 }  // namespace pipeline

@@ -1,6 +1,5 @@
 #include "pipeline/job.h"
 
-#include <cerrno>
 #include <new>
 
 #include "pipeline/console.h"
@@ -12,11 +11,10 @@
 namespace pipeline {
 
 std::unique_ptr<schema::File> LoadSchema(Host& host, Console& out, const std::string& path) {
-  std::string error;
   schema::ParseResult parsed;
   try {
-    if (!host.Load(path, parsed, error)) {
-      out.Line({"Error opening .proto file:", error});
+    if (const Error error = host.Load(path, parsed)) {
+      out.Line({"Error opening .proto file:", platform::Describe(error)});
       return nullptr;
     }
   } catch (const std::bad_alloc&) {
@@ -43,9 +41,8 @@ namespace {
 // Makes the folder `dir` with its parents and says so in the run's lines;
 // false, having said why, when it cannot be made.
 bool MakeFolder(Host& host, Console& out, const std::string& dir) {
-  const std::string error = host.MakeDirs(dir);
-  if (!error.empty()) {
-    out.Line({"Failed to create directory:", error});
+  if (const Error error = host.MakeDirs(dir)) {
+    out.Line({"Failed to create directory:", platform::Describe(error)});
     return false;
   }
   out.Line({"Directory created successfully!"});
@@ -56,18 +53,17 @@ bool SaveTo(Host& host, Console& out, std::string_view output, const std::string
             std::span<const std::string_view> content) {
   // The write is tried first: the output directory is there for every file
   // but the first, and a missing one makes the write fail with ENOENT.
-  int failed = 0;
-  std::string error = host.Write(path, content, &failed);
-  if (!error.empty() && failed == ENOENT) {
+  Error error = host.Write(path, content);
+  if (error.missing()) {
     // The directory is looked at only now. Another run in the same folder
     // may have made it since the write failed: then it is there, and the
     // write is tried again without a line, as in a job that found it.
     const PathState state = host.Probe(std::string(output));
     if (state == PathState::Missing && !MakeFolder(host, out, std::string(output))) return false;
-    if (state != PathState::Unknown) error = host.Write(path, content, nullptr);
+    if (state != PathState::Unknown) error = host.Write(path, content);
   }
-  if (!error.empty()) {
-    ReportSaveFailure(out, path, error);
+  if (error) {
+    ReportSaveFailure(out, path, platform::Describe(error));
     return false;
   }
   out.Line({"配置文件已生成", path});
@@ -90,8 +86,8 @@ bool RunAll(Host& host, const std::string& dirPath, std::string_view label, Cons
             const std::function<bool(std::string_view, const std::string&)>& job) {
   if (host.Probe(dirPath) == PathState::Missing && !MakeFolder(host, out, dirPath)) return false;
   Listing listing = host.List(dirPath);
-  if (!listing.open_error.empty() || !listing.list_error.empty()) {
-    out.Line({listing.open_error.empty() ? listing.list_error : listing.open_error});
+  if (listing.error) {
+    out.Line({platform::Describe(listing.error)});
     return false;
   }
   out.Format<"added by kovar @ 2024/11/27 17:35 kovar@example.com \n">();  // the banner

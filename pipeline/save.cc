@@ -3,20 +3,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
-#include "platform/platform.h"
+#include "pipeline/patience.h"
 
 namespace pipeline {
 namespace {
+
+using Kind = PathInfo::Kind;
 
 std::string DirOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// `error`, naming `path`: the path the caller asked to save, whichever file
+// the failing call was about.
+Error Naming(Error error, const std::string& path) {
+  error.path = path;
+  return error;
+}
+
 // Reads digits up to `stop` (or the end); -1 when there are none, or another
-// byte comes first, or the number passes any pid.
+// byte comes first, or the number passes any serial.
 long Digits(std::string_view& text, char stop) {
   long value = -1;
   std::size_t i = 0;
@@ -28,7 +36,7 @@ long Digits(std::string_view& text, char stop) {
   return value;
 }
 
-// A writer that dies or renames its file may leave it unlocked for a moment,
+// A writer that dies or renames its file may leave it unheld for a moment,
 // and some file systems keep no locks at all: a file of another system is
 // only taken for a leftover once nobody has written to it for this long.
 constexpr long kStaleAfterSeconds = 3600;
@@ -63,32 +71,47 @@ struct PiecesCursor {
 // no more than this to the run's memory.
 constexpr std::size_t kCompareRoom = std::size_t{1} << 20;
 
-// ".<program>-", the start of every temporary name of this program.
-std::string TempPrefix(const char* argv0) {
+// The temporary names of a program start so.
+std::string TempPrefix(std::string_view program) {
   std::string p = ".";  // built in steps: GCC 12 -O2 warns falsely (-Wrestrict) on "." + text
-  p += platform::ProgramName(argv0);
+  p += program;
   p += '-';
   return p;
 }
 
+constexpr char kTempSuffix[] = ".tmp";
+
 }  // namespace
 
-// A temporary name of this program: the system that made it (empty in the
-// names of earlier versions, ".<program>-<pid>-<n>.tmp") and the process.
+// What a temporary name of this program tells: the system that made it
+// (empty in the names of earlier versions, ".<program>-<pid>-<n>.tmp") and
+// the process on it.
 struct Saver::TempName {
   std::string_view system;
-  long pid = 0;
+  std::string_view process;
 };
 
-// Temporary files are named ".<program>-<system>-<pid>-<n>.tmp": a later run
-// of the same program can tell its own leftovers, the system that made one
-// (platform::InstanceId) and the process on it. The writer holds a lock on the
-// file while it writes.
-Saver::Saver(const char* argv0) : temp_prefix_(TempPrefix(argv0)) {}
+// The writer of a temporary file holds it while it writes (see
+// System::CreateHeld), so that a later run of the same program, telling its
+// own leftovers by the name, leaves it alone meanwhile.
+Saver::Saver(System& system) : system_(system), program_(system.ProgramName()) {}
+
+std::string Saver::TempFileName(std::string_view program, std::string_view system, std::string_view process,
+                                unsigned serial) {
+  std::string name = TempPrefix(program);
+  name.append(system).append("-").append(process).append("-").append(std::to_string(serial));
+  name.append(kTempSuffix);
+  return name;
+}
 
 const std::string& Saver::Instance() {
-  if (instance_.empty()) instance_ = platform::InstanceId();
+  if (instance_.empty()) instance_ = system_.InstanceId();
   return instance_;
+}
+
+const std::string& Saver::Tag() {
+  if (tag_.empty()) tag_ = system_.ProcessTag();
+  return tag_;
 }
 
 // DirOf(path), kept from one save to the next, which nearly always goes to
@@ -98,8 +121,7 @@ const std::string& Saver::FolderOf(const std::string& path) {
   // slash after it: a forward search, which takes many bytes at a step,
   // where one from the back takes a byte at a time.
   const std::string_view view = path;
-  if (view.starts_with(folder_) && view.find('/', folder_.size()) == std::string_view::npos)
-    return folder_;
+  if (view.starts_with(folder_) && view.find('/', folder_.size()) == std::string_view::npos) return folder_;
   const std::size_t slash = path.rfind('/');
   const std::size_t size = slash == std::string::npos ? 0 : slash + 1;
   if (folder_.size() != size || path.compare(0, size, folder_) != 0) folder_.assign(path, 0, size);
@@ -107,31 +129,28 @@ const std::string& Saver::FolderOf(const std::string& path) {
 }
 
 bool Saver::ParseTempName(std::string_view name, TempName& out) {
-  constexpr std::string_view kSuffix = ".tmp";
-  if (name.size() <= temp_prefix_.size() + kSuffix.size() || !name.starts_with(temp_prefix_) ||
-      !name.ends_with(kSuffix)) {
+  const std::size_t prefix = program_.size() + 2;  // ".<program>-"
+  constexpr std::size_t suffix = sizeof kTempSuffix - 1;
+  if (name.size() <= prefix + suffix || name[0] != '.' || name.compare(1, program_.size(), program_) != 0 ||
+      name[prefix - 1] != '-' || !name.ends_with(kTempSuffix)) {
     return false;
   }
-  name = name.substr(temp_prefix_.size(), name.size() - temp_prefix_.size() - kSuffix.size());
+  name = name.substr(prefix, name.size() - prefix - suffix);
   const std::string& system = Instance();
   if (name.size() > system.size() && name[system.size()] == '-' &&
       name.find_first_not_of("0123456789abcdef") >= system.size()) {
     out.system = name.substr(0, system.size());
     name.remove_prefix(system.size() + 1);
   }
-  out.pid = Digits(name, '-');
-  if (out.pid <= 0 || name.empty()) return false;
-  name.remove_prefix(1);
+  // The process: digits, then on some systems more of its tag.
+  const std::size_t end = name.find('-');
+  if (end == 0 || end == std::string_view::npos || name[0] < '0' || name[0] > '9' ||
+      name.substr(0, end).find_first_not_of("0123456789abcdef.") != std::string_view::npos) {
+    return false;
+  }
+  out.process = name.substr(0, end);
+  name.remove_prefix(end + 1);
   return Digits(name, '\0') >= 0;
-}
-
-// Removes the temporary file `name` in the folder `dir` when it is certainly
-// not being written any more: nobody holds a lock on it, and its writer is a
-// process of this system that has ended, or it has not changed for a long
-// time.
-void Saver::RemoveIfAbandoned(const std::string& dir, std::string_view name, const TempName& temp) {
-  temp_path_.assign(dir).append(name);
-  platform::RemoveIfAbandoned(temp_path_, temp.system == Instance(), temp.pid, kStaleAfterSeconds);
 }
 
 // Once per folder and run, before the first file is saved there: removes the
@@ -142,13 +161,11 @@ void Saver::RemoveIfAbandoned(const std::string& dir, std::string_view name, con
 bool Saver::SweepOnce(const std::string& dir) {
   if (last_swept_ != nullptr && dir == last_swept_->first) return last_swept_->second;
   if (const auto seen = swept_.find(dir); seen != swept_.end()) return seen->second;
-  const platform::Listing listing = platform::ListDir(dir);
-  if (!listing.open_error.empty() || !listing.list_error.empty()) {
-    if (listing.error != ENOENT)
-      swept_.emplace(dir, false);  // a missing folder is looked at again once made
+  const Listing listing = system_.List(dir);
+  if (listing.error) {
+    if (!listing.error.missing()) swept_.emplace(dir, false);  // a missing folder is looked at again once made
     return false;
   }
-  if (pid_ == 0) pid_ = platform::ProcessId();
   bool others = false;
   for (std::string_view name : listing.names) {
     TempName temp;
@@ -156,46 +173,16 @@ bool Saver::SweepOnce(const std::string& dir) {
       others = true;
       continue;
     }
-    if (temp.pid == pid_ && temp.system == Instance()) continue;
-    RemoveIfAbandoned(dir, name, temp);
+    const bool here = temp.system == Instance();
+    if (here && temp.process == Tag()) continue;  // this run's own
+    temp_path_.assign(dir).append(name);
+    system_.RemoveIfAbandoned(temp_path_, here, temp.process, kStaleAfterSeconds);
   }
   last_swept_ = &*swept_.emplace(dir, others).first;
   return others;
 }
 
-// True when the file `path`, a regular file whose look-up gave `size`, the
-// size of the pieces, holds exactly their bytes. One read takes a file of up to
-// kCompareRoom bytes; it asks for one byte more than the pieces hold, so that
-// a file that has grown since the look-up is told apart. Any failure reads as
-// "not the same".
-bool Saver::HoldsPieces(const std::string& path, std::span<const std::string_view> pieces,
-                        std::size_t size) {
-  std::string error;
-  const platform::File file = platform::File::OpenForRead(path, error);
-  if (!file.ok()) return false;
-  // Not cleared: room that no comparison reads into takes no memory.
-  if (!old_bytes_) old_bytes_.reset(new char[kCompareRoom]);
-  PiecesCursor cursor{pieces};
-  std::size_t seen = 0;
-  for (;;) {
-    const std::size_t want = std::min(size + 1 - seen, kCompareRoom);
-    int read_error = 0;
-    const std::ptrdiff_t n = file.Read(old_bytes_.get(), want, read_error);
-    if (n < 0) return false;
-    const auto got = static_cast<std::size_t>(n);
-    if (seen + got > size || !cursor.Matches(old_bytes_.get(), got)) return false;
-    seen += got;
-    // A regular file reads short only at its end.
-    if (got < want) return seen == size;
-  }
-}
-
-std::string Saver::Write(const std::string& path, std::span<const std::string_view> pieces,
-                         int* failed_errno) {
-  auto fail = [&](std::string_view op, int err) {
-    if (failed_errno != nullptr) *failed_errno = err;
-    return platform::FailureText(op, path, err);
-  };
+Error Saver::Write(const std::string& path, std::span<const std::string_view> pieces) {
   const std::string& folder = FolderOf(path);
   // A new file is linked in under its name, and the link fails when the name
   // is taken; only then is the name looked up. In a fresh output folder no
@@ -204,58 +191,105 @@ std::string Saver::Write(const std::string& path, std::span<const std::string_vi
   // up first, so that a file that holds the same bytes costs no write at all
   // (an unnamed file written and dropped shows as a change to watchers).
   const bool look_up_first = SweepOnce(folder);
-  using Kind = platform::PathInfo::Kind;
-  platform::PathInfo info;
-  if (look_up_first) info = platform::LookUp(path);
-  if (!look_up_first || info.kind == Kind::Missing) {
-    const platform::UnnamedSave saved = platform::SaveUnnamed(path, folder, pieces, link_by_proc_);
-    if (saved.supported) return saved.error == 0 ? std::string() : fail(saved.op, saved.error);
-    info = platform::LookUp(path);
+  PathInfo found;
+  if (look_up_first) found = system_.LookUp(path);
+  if (!look_up_first || found.kind == Kind::Missing) {
+    Error error;
+    if (WriteNewFile(path, folder, pieces, error)) return error;
+    found = system_.LookUp(path);
   }
   // A link that leads to something is followed, as opening the target would;
   // one that leads nowhere is replaced by the file itself, so that a save
   // never creates a file outside the output folder.
   std::string target = path;
-  if (info.kind == Kind::Link && !platform::FollowLink(path, target, info)) info.kind = Kind::Missing;
-  const bool replacing = info.kind == Kind::Regular;
-  // The file holds these bytes already: it stays as it is, so that nothing
-  // that watches it or depends on it sees a change.
-  std::size_t size = 0;
-  for (std::string_view p : pieces) size += p.size();
-  if (replacing && info.size == size && HoldsPieces(target, pieces, size)) return {};
-  // The name is taken (by an earlier output, a link, a folder), or the system
-  // has no unnamed files: the content goes to a temporary file beside the
-  // target that is then renamed over it, so that the target is never seen
-  // truncated or half-written. An existing file keeps its permission bits.
+  if (found.kind == Kind::Link && !system_.FollowLink(path, target, found)) found.kind = Kind::Missing;
+  Patience patience(system_);
+  if (found.kind == Kind::Regular) {
+    std::size_t size = 0;
+    for (std::string_view p : pieces) size += p.size();
+    Error held;
+    if (found.size == size && Unchanged(target, size, pieces, patience, held)) return {};
+    if (held) return Naming(held, path);
+    // A file its user made read-only (a version control system's, say, that
+    // is not checked out) is not written over behind the user's back.
+    if (Error refused = system_.MayWrite(target)) return Naming(refused, path);
+  }
+  if (Error error = ReplaceThroughTemporaryFile(target, found, pieces, patience)) return Naming(error, path);
+  return {};
+}
+
+// True when the file `target`, a regular file whose look-up gave `size`, the
+// size of the pieces, holds exactly their bytes: it then stays as it is, so
+// that nothing that watches it or depends on it sees a change. One read takes
+// a file of up to kCompareRoom bytes; it asks for one byte more than the
+// pieces hold, so that a file that has grown since the look-up is told apart.
+// Any failure reads as "not the same"; `held` is set when another program
+// kept the file from being opened for the whole wait.
+bool Saver::Unchanged(const std::string& target, std::size_t size, std::span<const std::string_view> pieces,
+                      Patience& patience, Error& held) {
+  Handle handle = kNoHandle;
+  if (Error error = patience.Try([&] { return system_.OpenForRead(target, handle); })) {
+    if (error.in_use()) held = std::move(error);
+    return false;
+  }
+  OpenFile file(system_, handle);
+  // Not cleared: room that no comparison reads into takes no memory.
+  if (!old_bytes_) old_bytes_.reset(new char[kCompareRoom]);
+  PiecesCursor cursor{pieces};
+  std::size_t seen = 0;
+  for (;;) {
+    const std::size_t want = std::min(size + 1 - seen, kCompareRoom);
+    std::size_t got = 0;
+    if (system_.Read(file.get(), old_bytes_.get(), want, got)) return false;
+    if (seen + got > size || !cursor.Matches(old_bytes_.get(), got)) return false;
+    seen += got;
+    // A regular file reads short only at its end.
+    if (got < want) return seen == size;
+  }
+}
+
+// Writes the new file `path` unnamed in its folder and links it in: true when
+// the system took that way, with `error` set on a failure; false, having
+// changed nothing, where it has no unnamed files or the name is taken.
+bool Saver::WriteNewFile(const std::string& path, const std::string& folder, std::span<const std::string_view> pieces,
+                         Error& error) {
+  Unnamed saved = system_.SaveUnnamed(path, folder, pieces);
+  if (!saved.supported) return false;
+  error = std::move(saved.error);
+  return true;
+}
+
+// The name is taken (by an earlier output, a link, a folder), or the system
+// has no unnamed files: the content goes to a temporary file beside the
+// target that is then renamed over it, so that the target is never seen
+// truncated or half-written. An existing file keeps its permission bits.
+Error Saver::ReplaceThroughTemporaryFile(const std::string& target, const PathInfo& found,
+                                         std::span<const std::string_view> pieces, Patience& patience) {
   const std::string dir = DirOf(target);
   SweepOnce(dir);
   // The temporary name is short and fixed in form, so that any target name
   // short enough to exist also has a temporary file beside it.
-  if (pid_ == 0) pid_ = platform::ProcessId();
-  if (stem_.empty()) stem_ = temp_prefix_ + Instance() + "-" + std::to_string(pid_) + "-";
   std::string tmp;
-  int create_error = 0;
-  auto create = [&] {
-    for (int attempt = 0;; ++attempt) {
-      tmp = dir + stem_ + std::to_string(serial_++) + ".tmp";
-      platform::File made = platform::CreateHeld(tmp, create_error);
-      if (made.ok() || create_error != EEXIST || attempt >= 100) return made;
-    }
-  };
-  platform::File file = create();
-  if (!file.ok()) return fail("open", create_error);
-  auto fail_saving = [&](std::string_view op, int err) {
-    if (file.ok()) file.Close();
-    platform::Remove(tmp);
-    return fail(op, err);
-  };
-  if (replacing) {
-    if (const int err = platform::SetMode(file, info.mode); err != 0) return fail_saving("chmod", err);
+  Handle handle = kNoHandle;
+  Error error;
+  for (int attempt = 0;; ++attempt) {
+    tmp = dir;
+    tmp += TempFileName(program_, Instance(), Tag(), serial_++);
+    error = system_.CreateHeld(tmp, handle);
+    if (!error || error.code != EEXIST || attempt >= 100) break;
   }
-  if (const int err = file.WriteAll(pieces); err != 0) return fail_saving("write", err);
-  if (const int err = file.Close(); err != 0) return fail_saving("close", err);
-  if (const int err = platform::Replace(tmp, target); err != 0) return fail_saving("rename", err);
-  return {};
+  if (error) return error;
+  OpenFile file(system_, handle);
+  const int mode = found.kind == Kind::Regular ? static_cast<int>(found.mode) : -1;
+  if (!(error = system_.WriteAll(file.get(), pieces)) && !(error = system_.Finish(file.get(), mode)) &&
+      !(error = file.Close())) {
+    error = patience.Try([&] { return system_.Replace(tmp, target); });
+  }
+  if (error) {
+    file.Close();
+    system_.Remove(tmp);
+  }
+  return error;
 }
 
 }  // namespace pipeline

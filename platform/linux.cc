@@ -21,13 +21,9 @@
 #endif
 #if defined(PROTOGEN_PORTABLE)
 #undef PROTOGEN_HAVE_PROGRAM_INVOCATION_SHORT_NAME
-#undef PROTOGEN_HAVE_GETPROGNAME
 #endif
 #if defined(PROTOGEN_HAVE_PROGRAM_INVOCATION_SHORT_NAME)
 #include <errno.h>  // program_invocation_short_name (glibc, musl)
-#endif
-#if defined(PROTOGEN_HAVE_GETPROGNAME)
-#include <stdlib.h>  // getprogname (macOS, the BSDs)
 #endif
 
 namespace platform::linux_extras {
@@ -80,8 +76,6 @@ void AskForHugePages([[maybe_unused]] void* at, [[maybe_unused]] std::size_t byt
 const char* KeptProgramName() {
 #if defined(PROTOGEN_HAVE_PROGRAM_INVOCATION_SHORT_NAME)
   return program_invocation_short_name;
-#elif defined(PROTOGEN_HAVE_GETPROGNAME)
-  return ::getprogname();
 #else
   return nullptr;
 #endif

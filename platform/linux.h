@@ -28,8 +28,7 @@ void* GrowMapping(void* data, std::size_t capacity, std::size_t bytes);
 // takes one page fault per 2 MB instead of one per 4 KB; a hint.
 void AskForHugePages(void* at, std::size_t bytes);
 
-// The program's name as the C library keeps it (glibc, musl) or gives it
-// (macOS, the BSDs), or null.
+// The program's name as the C library keeps it (glibc, musl), or null.
 const char* KeptProgramName();
 
 // Appends what tells this boot and this process-id namespace from others

@@ -1,14 +1,17 @@
 // Every call into the operating system that a run makes, behind names that say
-// what each is for. posix.cc holds the POSIX calls, linux.cc the faster ones
-// that Linux adds (each with the POSIX path beside it in posix.cc), windows.cc
-// the wide-character Win32 ones. Paths and names are UTF-8 texts with '/'
-// between their parts on every system.
+// what each is for. common.cc holds what every system shares, posix.cc the
+// POSIX calls, linux.cc the faster ones that Linux adds (each with the POSIX
+// path beside it in posix.cc), windows.cc the wide-character Win32 ones. Paths
+// and names are UTF-8 texts with '/' between their parts on every system.
 //
-// Failures are told by an error number: errno's numbers, which the Windows
-// part maps its errors to where Linux has a counterpart; a Windows error
-// without one is given as its negated code.
+// A failure is an Error: what was being done, to which path, and the system's
+// reason as a number: errno's numbers, which the Windows part maps its errors
+// to where Linux has a counterpart; kInUse or kNotADiskFile; or a Windows
+// error without either, as its negated code. Describe turns it into the text
+// the console shows.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,12 +23,29 @@ namespace platform {
 
 // ---- Errors ---------------------------------------------------------------
 
-// The reason for the error number `error`, as glibc words it ("No such file
-// or directory"), on every system.
-std::string ErrorText(int error);
+// The reason of a file that another program holds open so that it cannot be
+// opened, renamed or replaced now (Windows' sharing and lock violations, a
+// file mapped by another program, one whose removal is pending). POSIX has no
+// such locks and never gives it.
+inline constexpr int kInUse = -0x10000;  // beyond every errno and Windows error
+
+struct Error {
+  std::string_view op;  // "open", "mkdir", "rename", ...; a text that lives for ever
+  int code = 0;         // the reason; 0: no failure
+  std::string path;     // what the failure names
+
+  bool failed() const { return code != 0; }
+  explicit operator bool() const { return failed(); }
+  // Nothing is at the path (or at a folder on the way to it).
+  bool missing() const;
+  bool in_use() const { return code == kInUse; }
+};
 
 // "op path: reason", the form of every failure of the file system.
-std::string FailureText(std::string_view op, std::string_view path, int error);
+std::string Describe(const Error& error);
+// The reason alone, as glibc words it ("No such file or directory") on every
+// system; "In use by another program" for kInUse.
+std::string Reason(int code);
 
 // ---- Files and folders ----------------------------------------------------
 
@@ -35,21 +55,28 @@ enum class PathState { Exists, Missing, Unknown };
 PathState Probe(const std::string& path);
 
 // Creates `path` and any missing parents (POSIX: permission bits 0777, the
-// umask applies). Returns an empty text on success, else "mkdir <the folder
-// that failed>: reason".
-std::string MakeDirs(const std::string& path);
+// umask applies). The error names the folder that could not be made.
+Error MakeDirs(const std::string& path);
 
 // Every entry name of a folder (without "." and ".."), in the order the
 // system gives them. The folder is opened as a file first, so a regular file
-// at `path` opens and then fails to list.
+// at `path` opens and then fails to list ("readdir").
 struct Listing {
   // Views of `text`, which holds the names one after the other: one block
   // of room for all of them, not a string each. Good while the listing is.
   std::vector<std::string_view> names;
   std::vector<char> text;
-  std::string open_error;  // set when the path could not be opened
-  std::string list_error;  // set when it opened but could not be listed
-  int error = 0;           // the error number of either
+  Error error;  // "open" when the folder could not be opened, "readdir" when it could not be listed
+
+  // For those that make listings: the names are added one by one as they come
+  // ("." and ".." are left out), then indexed once the text has stopped
+  // growing; a failure drops what was added.
+  void Add(std::string_view name);
+  void Finish();
+  void Fail(Error failure);
+
+ private:
+  std::vector<std::size_t> ends_;  // where each name ends in the text, as it grows
 };
 Listing ListDir(const std::string& path);
 
@@ -68,27 +95,36 @@ class File {
   File& operator=(const File&) = delete;
   Handle get() const { return handle_; }
   bool ok() const { return handle_ != kNoHandle; }
+  // The handle, which the caller closes from now on.
+  Handle Release() {
+    const Handle h = handle_;
+    handle_ = kNoHandle;
+    return h;
+  }
 
   // Opens a file for reading, and never waits for a writer to appear (a pipe
-  // without one reads as empty); others may go on writing, renaming or
-  // removing it meanwhile. Not ok(), with `error` set to "open path: reason",
-  // on failure.
-  static File OpenForRead(const std::string& path, std::string& error);
+  // without one reads as empty); others may go on reading, writing, renaming
+  // or removing it meanwhile. On Windows only a file on a disk opens: a
+  // device is refused (kNotADiskFile). Not ok(), with `error` set, on failure.
+  static File OpenForRead(const std::string& path, Error& error);
   // True for a regular file, whose size is then in `size`.
   bool IsRegular(std::size_t& size) const;
-  // Reads up to `n` bytes into `into`: the count, 0 at the end, or -1 with
-  // `error` set. A pipe that has no data yet is waited for.
-  std::ptrdiff_t Read(char* into, std::size_t n, int& error) const;
+  // Reads up to `n` bytes into `into`: their count in `got`, 0 at the end. A
+  // pipe that has no data yet is waited for. The error names no path.
+  Error Read(char* into, std::size_t n, std::size_t& got) const;
   // Writes every piece, in order, with as few gathered writes as the system
-  // allows. 0, or the error number (EIO for a write that takes no byte).
-  int WriteAll(std::span<const std::string_view> pieces) const;
-  // Closes the file: 0, or the error number of the close, which may be the
-  // first to tell that a write did not reach the disk.
-  int Close();
+  // allows (EIO for a write that takes no byte). The error names no path.
+  Error WriteAll(std::span<const std::string_view> pieces) const;
+  // Closes the file; the error of the close may be the first to tell that a
+  // write did not reach the disk. The error names no path.
+  Error Close();
 
  private:
   Handle handle_;
 };
+
+// The reason of a path that names a device, not a file on a disk (Windows).
+inline constexpr int kNotADiskFile = -0x10001;
 
 // ---- The save of an output file ---------------------------------------------
 
@@ -103,40 +139,52 @@ PathInfo LookUp(const std::string& path);
 // Where the link `path` leads, as a path without links, and what is there;
 // false when that cannot be told.
 bool FollowLink(const std::string& path, std::string& target, PathInfo& info);
+// Whether the existing file `path` may be written over as its user made it:
+// not when an open for writing would be refused (POSIX; root may write a file
+// without write permission, as ever) or it is marked read-only (Windows). The
+// error is the open's.
+Error MayWrite(const std::string& path);
 
-// Writes `pieces` as the new file `path` in its folder `dir` ("" for the
-// current one, else ending in '/') without it ever being seen there
-// half-written: unnamed until whole, then linked in (Linux). Unsupported,
-// having changed nothing, where the system or the file system has no such
-// files or the link cannot be made (the name is taken). `by_proc` is the
-// caller's record of how linking works here, learnt by the first save.
-struct UnnamedSave {
-  bool supported = true;
-  const char* op = "";  // of a failure: "open", "write", "close"
-  int error = 0;
+// Writes a new file without it ever being seen half-written: unnamed in its
+// folder until whole, then linked in under its name (Linux). Keeps what it
+// learns of the system from one save to the next: how to link such files in.
+class UnnamedFiles {
+ public:
+  struct Saved {
+    bool supported = true;  // false: nothing was done; the system, the file
+                            // system or the taken name allows no such file
+    Error error;            // of a supported save: "open", "write", "close"
+  };
+  // Writes `pieces` as the new file `path` in its folder `dir` ("" for the
+  // current one, else ending in '/'). The error names `path`.
+  Saved Save(const std::string& path, const std::string& dir, std::span<const std::string_view> pieces);
+
+ private:
+  [[maybe_unused]] bool by_proc_ = false;  // Linux: descriptors are linked by their /proc name
 };
-UnnamedSave SaveUnnamed(const std::string& path, const std::string& dir,
-                        std::span<const std::string_view> pieces, bool& by_proc);
 
 // Creates the file `path`, which must not exist (EEXIST), for writing, and
-// holds it so that a sweep by another run leaves it alone while it is open
-// (a lock on POSIX, no sharing of its deletion on Windows). Not ok(), with
-// `error` set, on failure.
-File CreateHeld(const std::string& path, int& error);
-// Gives the open file `file` the permission bits `mode` (POSIX; nothing on
-// Windows). 0, or the error number.
-int SetMode(const File& file, unsigned mode);
-// Renames `from` over `to`, which is replaced whole if it exists. 0, or the
-// error number.
-int Replace(const std::string& from, const std::string& to);
+// holds it so that a sweep by another run leaves it alone while it is open (a
+// lock on POSIX, no sharing of its deletion on Windows); hidden on Windows,
+// where a leading dot hides nothing. Not ok(), with `error` set, on failure.
+File CreateHeld(const std::string& path, Error& error);
+// Gives the file held open by CreateHeld, now written, what the file it
+// replaces or a new one is to have: the permission bits `mode` (POSIX; -1
+// keeps those it was created with), no longer hidden (Windows). The error
+// names no path.
+Error Finish(const File& file, int mode);
+// Renames `from` over `to`, which is replaced whole if it exists, even while
+// other programs read it where the system allows that (Windows 10 1809 and
+// later). The error names `to`.
+Error Replace(const std::string& from, const std::string& to);
 // Removes the file `path`, if it can.
 void Remove(const std::string& path);
 
 // Removes the temporary file `path` when it is certainly not being written any
-// more: nobody holds it (see CreateHeld), and its writer, process `pid`, was
-// one of this system (`here`) that has ended, or the file has not changed for
-// `stale_seconds`.
-void RemoveIfAbandoned(const std::string& path, bool here, long pid, long stale_seconds);
+// more: nobody holds it (see CreateHeld), and its writer `process` (a
+// ProcessTag) was one of this system (`here`) that has ended, or the file has
+// not changed for `stale_seconds`.
+void RemoveIfAbandoned(const std::string& path, bool here, std::string_view process, long stale_seconds);
 
 // ---- The console ------------------------------------------------------------
 
@@ -153,6 +201,9 @@ std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n);
 // Room of `bytes` (a multiple of 4096) of its own, zero-filled, in pages the
 // system hands out as they are first touched. Throws std::bad_alloc.
 char* MapRoom(std::size_t bytes);
+// Room from MapRoom of `bytes` holding the first `keep` bytes at `data`.
+// Throws std::bad_alloc.
+char* MapRoomWith(const char* data, std::size_t keep, std::size_t bytes);
 // Room of `bytes` holding the first `keep` bytes of the room `data` of
 // `capacity` bytes from MapRoom, which is then gone; grown where it lies where
 // the system can. Throws std::bad_alloc, `data` kept.
@@ -167,14 +218,19 @@ void UnmapRoom(char* data, std::size_t capacity);
 // null), else "protogen".
 std::string ProgramName(const char* argv0);
 
-// Eight hex digits that tell this system (its boot, and on Linux its
+// Eight hex digits that tell this system (on Linux its boot and its
 // process-id namespace, and its host's name) from others that may share a
-// folder, so that a process id is only judged on the system that handed it
-// out. Worked out anew on each call, from a few reads: callers keep it.
+// folder, so that a process is only judged on the system that started it.
+// Worked out anew on each call, from a few reads: callers keep it.
 std::string InstanceId();
 
-// The id of this process.
-long ProcessId();
+// What tells this process from every other of this system, even one that
+// later gets its id: the process id, and on Windows the time it started
+// ("<pid>" or "<pid>.<start in hex>"). Digits, letters a-f and dots.
+std::string ProcessTag();
+
+// Sleeps for `pause`.
+void Pause(std::chrono::milliseconds pause);
 
 // A console whose reader goes away (a pipe into head, say) then fails its
 // writes instead of ending the process; for the programs' entry. Nothing to

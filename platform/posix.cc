@@ -90,18 +90,15 @@ PathInfo InfoOf(const struct stat& st) {
   return info;
 }
 
-PathInfo FailedLookUp(int error) {
-  PathInfo info;
-  info.kind = error == ENOENT ? PathInfo::Kind::Missing : PathInfo::Kind::Failed;
-  info.error = error;
-  return info;
-}
-
 }  // namespace
 
 // ---- Errors ---------------------------------------------------------------
 
-std::string ErrorText(int error) { return std::strerror(error); }
+namespace internal {
+
+std::string SystemReason(int code) { return std::strerror(code); }
+
+}  // namespace internal
 
 // ---- Files and folders ----------------------------------------------------
 
@@ -126,37 +123,26 @@ Listing ListDir(const std::string& path) {
   Listing out;
   int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    out.error = errno;
-    out.open_error = FailureText("open", path, out.error);
+    out.Fail({"open", errno, path});
     return out;
   }
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
-    out.error = errno;
-    out.list_error = FailureText("readdir", path, out.error);
+    out.Fail({"readdir", errno, path});
     ::close(fd);
     return out;
   }
-  std::vector<std::size_t> ends;  // where each name ends in the text, as it grows
   for (;;) {
     errno = 0;
     dirent* ent = ::readdir(dir);
     if (ent == nullptr) {
-      if (errno != 0) {
-        out.error = errno;
-        out.list_error = FailureText("readdir", path, out.error);
-        ends.clear();
-        out.text.clear();
-      }
+      if (errno != 0) out.Fail({"readdir", errno, path});
       break;
     }
-    std::string_view name = ent->d_name;
-    if (name == "." || name == "..") continue;
-    out.text.insert(out.text.end(), name.begin(), name.end());
-    ends.push_back(out.text.size());
+    out.Add(ent->d_name);
   }
   ::closedir(dir);
-  internal::IndexNames(out, ends);
+  out.Finish();
   return out;
 }
 
@@ -164,14 +150,14 @@ File::~File() {
   if (ok()) ::close(Fd(handle_));
 }
 
-File File::OpenForRead(const std::string& path, std::string& error) {
+File File::OpenForRead(const std::string& path, Error& error) {
   // Non-blocking open, so that opening a FIFO named like a schema does not
   // wait for a writer to appear: one without a writer reads as empty. A FIFO
   // that has a writer is read for as long as that writer keeps it open, as
   // cat would read it. Regular files ignore the flag.
   File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) {
-    error = FailureText("open", path, errno);
+    error = {"open", errno, path};
     return File();
   }
   return file;
@@ -184,36 +170,39 @@ bool File::IsRegular(std::size_t& size) const {
   return true;
 }
 
-std::ptrdiff_t File::Read(char* into, std::size_t n, int& error) const {
+Error File::Read(char* into, std::size_t n, std::size_t& got) const {
   for (;;) {
-    const ssize_t got = ::read(Fd(handle_), into, n);
-    if (got >= 0) return got;
+    const ssize_t count = ::read(Fd(handle_), into, n);
+    if (count >= 0) {
+      got = static_cast<std::size_t>(count);
+      return {};
+    }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       // A pipe opened without blocking: wait until it has data or ends.
       pollfd wait{Fd(handle_), POLLIN, 0};
       ::poll(&wait, 1, -1);
     } else if (errno != EINTR) {
-      error = errno;
-      return -1;
+      return {"read", errno, {}};
     }
   }
 }
 
-int File::WriteAll(std::span<const std::string_view> pieces) const {
-  return WriteAllTo(Fd(handle_), pieces);
+Error File::WriteAll(std::span<const std::string_view> pieces) const {
+  if (const int code = WriteAllTo(Fd(handle_), pieces); code != 0) return {"write", code, {}};
+  return {};
 }
 
-int File::Close() {
-  const int fd = Fd(handle_);
-  handle_ = kNoHandle;
-  return ::close(fd) == 0 ? 0 : errno;
+Error File::Close() {
+  const int fd = Fd(Release());
+  if (::close(fd) != 0) return {"close", errno, {}};
+  return {};
 }
 
 // ---- The save of an output file ---------------------------------------------
 
 PathInfo LookUp(const std::string& path) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return FailedLookUp(errno);
+  if (::lstat(path.c_str(), &st) != 0) return internal::FailedLookUp(errno);
   return InfoOf(st);
 }
 
@@ -228,43 +217,47 @@ bool FollowLink(const std::string& path, std::string& target, PathInfo& info) {
   return true;
 }
 
-UnnamedSave SaveUnnamed(const std::string& path, const std::string& dir,
-                        std::span<const std::string_view> pieces, bool& by_proc) {
-  UnnamedSave out;
+Error MayWrite(const std::string& path) {
+  // As the user who runs the program, not the one who started it: what an
+  // open for writing would be refused.
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return {"open", errno, path};
+  return {};
+}
+
+UnnamedFiles::Saved UnnamedFiles::Save(const std::string& path, const std::string& dir,
+                                       std::span<const std::string_view> pieces) {
+  Saved out;
   const int fd = linux_extras::OpenUnnamed(dir);
   if (fd < 0) {
     const int err = errno;
     if (err == EOPNOTSUPP || err == ENOTSUP || err == EISDIR || err == EINVAL) {
       out.supported = false;
     } else {
-      out.op = "open";
-      out.error = err;
+      out.error = {"open", err, path};
     }
     return out;
   }
   if (const int err = WriteAllTo(fd, pieces); err != 0) {
     ::close(fd);  // the unnamed file goes with its descriptor
-    out.op = "write";
-    out.error = err;
+    out.error = {"write", err, path};
     return out;
   }
-  if (!linux_extras::LinkUnnamed(fd, path, by_proc)) {
+  if (!linux_extras::LinkUnnamed(fd, path, by_proc_)) {
     ::close(fd);
     out.supported = false;
     return out;
   }
   if (::close(fd) != 0) {
-    out.op = "close";
-    out.error = errno;
+    out.error = {"close", errno, path};
     ::unlink(path.c_str());
   }
   return out;
 }
 
-File CreateHeld(const std::string& path, int& error) {
+File CreateHeld(const std::string& path, Error& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error = errno;
+    error = {"open", errno, path};
     return File();
   }
   // Held until the file is closed, so that a sweep on another system leaves
@@ -276,34 +269,60 @@ File CreateHeld(const std::string& path, int& error) {
   return File(fd);
 }
 
-int SetMode(const File& file, unsigned mode) {
-  return ::fchmod(Fd(file.get()), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+Error Finish(const File& file, int mode) {
+  if (mode >= 0 && ::fchmod(Fd(file.get()), static_cast<mode_t>(mode)) != 0) return {"chmod", errno, {}};
+  return {};
 }
 
-int Replace(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+Error Replace(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return {"rename", errno, to};
+  return {};
 }
 
 void Remove(const std::string& path) { ::unlink(path.c_str()); }
 
-void RemoveIfAbandoned(const std::string& path, bool here, long pid, long stale_seconds) {
+namespace internal {
+
+bool OpenUnlessHeld(const std::string& path, Leftover& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   struct stat st;
   struct flock lock {};
   lock.l_type = F_RDLCK;
   lock.l_whence = SEEK_SET;
-  bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (abandoned && ::fcntl(fd, F_SETLK, &lock) != 0) {
-    abandoned = errno != EAGAIN && errno != EACCES;  // otherwise a writer holds it
+  bool unheld = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // A lock that cannot be had is a writer's; one refused for another reason
+  // (no locks here) tells nothing, and the file's age decides.
+  if (unheld && ::fcntl(fd, F_SETLK, &lock) != 0) unheld = errno != EAGAIN && errno != EACCES;
+  if (!unheld) {
+    ::close(fd);
+    return false;
   }
-  if (abandoned) {
-    const bool ended_here = here && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-    abandoned = ended_here || std::time(nullptr) - st.st_mtime > stale_seconds;
-  }
-  if (abandoned) ::unlink(path.c_str());
-  ::close(fd);  // the lock goes with it
+  out.handle = fd;
+  out.age_seconds = static_cast<long>(std::time(nullptr) - st.st_mtime);
+  return true;
 }
+
+void RemoveAndClose(const std::string& path, Leftover& leftover) {
+  ::unlink(path.c_str());
+  Close(leftover);  // the lock goes with it
+}
+
+void Close(Leftover& leftover) {
+  ::close(Fd(leftover.handle));
+  leftover.handle = kNoHandle;
+}
+
+bool ProcessEnded(std::string_view tag) {
+  long pid = 0;
+  for (char c : tag) {
+    if (c < '0' || c > '9' || pid > 0x3fffffff) break;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace internal
 
 // ---- The console ------------------------------------------------------------
 
@@ -329,31 +348,40 @@ char* MapRoom(std::size_t bytes) {
   return static_cast<char*>(p);
 }
 
-char* GrowRoom(char* data, std::size_t capacity, std::size_t bytes, std::size_t keep) {
-  // Linux grows a mapping where it lies, moving no bytes; elsewhere a larger
-  // mapping takes over the bytes.
-  if (void* p = linux_extras::GrowMapping(data, capacity, bytes); p != nullptr) {
-    linux_extras::AskForHugePages(static_cast<char*>(p) + capacity, bytes - capacity);
-    return static_cast<char*>(p);
+void UnmapRoom(char* data, std::size_t capacity) { ::munmap(data, capacity); }
+
+namespace internal {
+
+char* GrowInPlace(char* data, std::size_t capacity, std::size_t bytes) {
+  // Linux grows a mapping where it lies, moving no bytes.
+  void* p = linux_extras::GrowMapping(data, capacity, bytes);
+  if (p == nullptr) {
+    if (errno == EOPNOTSUPP) return nullptr;
+    throw std::bad_alloc();
   }
-  if (errno != EOPNOTSUPP) throw std::bad_alloc();
-  char* p = MapRoom(bytes);
-  if (keep > 0) std::memcpy(p, data, keep);
-  ::munmap(data, capacity);
-  return p;
+  linux_extras::AskForHugePages(static_cast<char*>(p) + capacity, bytes - capacity);
+  return static_cast<char*>(p);
 }
 
-void UnmapRoom(char* data, std::size_t capacity) { ::munmap(data, capacity); }
+}  // namespace internal
 
 // ---- The process --------------------------------------------------------------
 
-std::string ProgramName(const char* argv0) {
-  if (const char* kept = linux_extras::KeptProgramName(); kept != nullptr && *kept != '\0') return kept;
-  std::string_view name = argv0 != nullptr ? argv0 : "";
-  const std::size_t slash = name.rfind('/');
-  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  return std::string(name.empty() ? "protogen" : name);
+namespace internal {
+
+const char kArgvSeparators[] = "/";
+const char kProgramSuffix[] = "";
+
+std::string KeptProgramName() {
+  if (const char* kept = linux_extras::KeptProgramName(); kept != nullptr) return kept;
+#if defined(PROTOGEN_HAVE_GETPROGNAME) && !defined(PROTOGEN_PORTABLE)
+  // macOS and the BSDs.
+  if (const char* given = ::getprogname(); given != nullptr) return given;
+#endif
+  return {};
 }
+
+}  // namespace internal
 
 std::string InstanceId() {
   // The boot and the process-id namespace where Linux tells them, with the
@@ -365,7 +393,13 @@ std::string InstanceId() {
   return internal::HexDigest(who);
 }
 
-long ProcessId() { return static_cast<long>(::getpid()); }
+std::string ProcessTag() { return std::to_string(::getpid()); }
+
+void Pause(std::chrono::milliseconds pause) {
+  timespec left{static_cast<time_t>(pause.count() / 1000), static_cast<long>(pause.count() % 1000) * 1000000};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 void IgnoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
 

@@ -1,7 +1,10 @@
 // The layer on Windows, with the wide-character Win32 calls: paths and names
 // go between UTF-8 and UTF-16 at this border, so that a schema named in any
-// script works. Each call ends with the errno that the same failure gives on
-// Linux, so that the console reads as it does there.
+// script works, and every path goes to the calls in its long form (see
+// LongPath), so that it may pass 260 characters and a name such as
+// "aux.proto" is a file's. Each call ends with the errno that the same failure
+// gives on Linux, so that the console reads as it does there, or with kInUse
+// where another program holds the file.
 #ifdef _WIN32
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -14,11 +17,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "platform/internal.h"
+#include "platform/long_path.h"
 #include "platform/platform.h"
+
 
 namespace platform {
 namespace {
@@ -26,8 +34,26 @@ namespace {
 HANDLE Native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 Handle Portable(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // The most that one ReadFile, WriteFile or WriteConsoleW is handed.
 constexpr std::size_t kMaxStep = std::size_t{1} << 30;
+
+// Errors that this system's headers may not name yet.
+constexpr DWORD kCloudFileInUse = 391;  // ERROR_CLOUD_FILE_IN_USE
+
+// The rename of Windows 10 1809 and later, which the headers name only for
+// newer targets: FileRenameInfoEx, and FILE_RENAME_INFO with its flags.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kRenameReplaceIfExists = 0x1;  // FILE_RENAME_FLAG_REPLACE_IF_EXISTS
+constexpr DWORD kRenamePosixSemantics = 0x2;   // FILE_RENAME_FLAG_POSIX_SEMANTICS
+struct RenameInfo {
+  DWORD flags;
+  HANDLE root_directory;
+  DWORD name_bytes;
+  WCHAR name[1];
+};
+static_assert(offsetof(RenameInfo, name) == offsetof(FILE_RENAME_INFO, FileName));
 
 std::wstring Wide(std::string_view text) {
   std::wstring out;
@@ -40,8 +66,22 @@ std::wstring Wide(std::string_view text) {
   return out;
 }
 
-// The path as Windows takes it; "" is the current folder.
-std::wstring WidePath(const std::string& path) { return Wide(path.empty() ? std::string_view(".") : path); }
+// The folder the process works in, as Windows gives it; "" when it cannot.
+std::wstring CurrentFolder() {
+  const DWORD room = ::GetCurrentDirectoryW(0, nullptr);  // with its terminating zero
+  if (room == 0) return {};
+  std::wstring out(room, L'\0');
+  const DWORD n = ::GetCurrentDirectoryW(room, out.data());
+  if (n == 0 || n >= room) return {};
+  out.resize(n);
+  return out;
+}
+
+// The path as every call here takes it: its long form. "" is the current
+// folder.
+std::wstring WidePath(const std::string& path) {
+  return LongPath(Wide(path.empty() ? std::string_view(".") : path), CurrentFolder());
+}
 
 void AppendUtf8(std::string& out, const wchar_t* text, int length) {
   if (length == 0) return;
@@ -52,8 +92,9 @@ void AppendUtf8(std::string& out, const wchar_t* text, int length) {
   ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data() + at, n, nullptr, nullptr);
 }
 
-// The errno that Linux gives for the same cause; a Windows error without one
-// as its negated code (see ErrorText).
+// The errno that Linux gives for the same cause, kInUse for a file that
+// another program holds, or a Windows error without either as its negated
+// code (see SystemReason).
 int ErrnoOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -64,9 +105,13 @@ int ErrnoOf(DWORD error) {
     case ERROR_INVALID_NAME:  // a name that Windows cannot hold, such as "a:b" or "x?"
     case ERROR_BAD_PATHNAME:
       return ENOENT;
-    case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:  // another program has it mapped into memory
+    case ERROR_DELETE_PENDING:    // removed by another program that still holds it
+    case kCloudFileInUse:
+      return kInUse;
+    case ERROR_ACCESS_DENIED:
     case ERROR_CANNOT_MAKE:
       return EACCES;
     case ERROR_WRITE_PROTECT:
@@ -149,35 +194,65 @@ PathInfo InfoOf(DWORD attributes, DWORD size_high, DWORD size_low) {
   return info;
 }
 
-// The last part of a path written with either separator, without ".exe".
-std::string_view BareProgramName(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  if (path.size() > 4) {
-    const std::string_view ext = path.substr(path.size() - 4);
-    if (ext[0] == '.' && (ext[1] | 0x20) == 'e' && (ext[2] | 0x20) == 'x' && (ext[3] | 0x20) == 'e')
-      path.remove_suffix(4);
-  }
-  return path;
+unsigned long long Ticks(const FILETIME& t) {  // 100 ns since 1601
+  return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
-// True when process `pid` of this system has ended, or never was.
-bool ProcessEnded(long pid) {
-  HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
-  const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-  ::CloseHandle(process);
-  return ended;
+// Renames the file `from` to `to` (both long forms) with the rename that
+// replaces a file that others hold open with delete sharing, as on POSIX
+// (Windows 10 1809 and later, on NTFS): 0, or the error.
+DWORD RenameOverReaders(const std::wstring& from, const std::wstring& to) {
+  HANDLE file = ::CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ::GetLastError();
+  // The information ends in the new name, with room for a terminating zero.
+  const std::size_t name_bytes = to.size() * sizeof(wchar_t);
+  const std::size_t size = offsetof(RenameInfo, name) + name_bytes + sizeof(wchar_t);
+  std::vector<unsigned long long> room((size + sizeof(unsigned long long) - 1) / sizeof(unsigned long long));
+  auto* info = reinterpret_cast<RenameInfo*>(room.data());
+  info->flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+  info->root_directory = nullptr;
+  info->name_bytes = static_cast<DWORD>(name_bytes);
+  std::memcpy(info->name, to.data(), name_bytes);
+  const bool renamed = ::SetFileInformationByHandle(file, kFileRenameInfoEx, info, static_cast<DWORD>(size)) != 0;
+  const DWORD failure = renamed ? ERROR_SUCCESS : ::GetLastError();
+  ::CloseHandle(file);
+  return failure;
+}
+
+// True when `failure` of RenameOverReaders says that the system or the file
+// system has no such rename (older Windows, FAT, network shares, Wine 8).
+bool RenameUnsupported(DWORD failure) {
+  return failure == ERROR_INVALID_PARAMETER || failure == ERROR_NOT_SUPPORTED || failure == ERROR_INVALID_FUNCTION;
+}
+
+// The errno of a rename over `to` (long form `target`) that failed with
+// `failure`. A file that others hold open is refused as access denied by the
+// older rename: when the target can be opened for deleting, or is refused so
+// for sharing, it is only held, and then in use.
+int ReplaceErrno(DWORD failure, const std::string& to, const std::wstring& target) {
+  // A folder in the way is refused as access denied; Linux tells it.
+  if (internal::IsFolder(to)) return EISDIR;
+  if (failure != ERROR_ACCESS_DENIED) return PathErrno(failure, to);
+  HANDLE held = ::CreateFileW(target.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr);
+  if (held != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(held);
+    return kInUse;
+  }
+  return ::GetLastError() == ERROR_SHARING_VIOLATION ? kInUse : EACCES;
 }
 
 }  // namespace
 
 // ---- Errors ---------------------------------------------------------------
 
-std::string ErrorText(int error) {
+namespace internal {
+
+std::string SystemReason(int code) {
   // glibc's words, since msvcrt's differ; the errors that the file calls here
   // end with.
-  switch (error) {
+  switch (code) {
     case EPERM: return "Operation not permitted";
     case ENOENT: return "No such file or directory";
     case EIO: return "Input/output error";
@@ -198,9 +273,50 @@ std::string ErrorText(int error) {
     case ENOTEMPTY: return "Directory not empty";
     default: break;
   }
-  if (error < 0) return "Windows error " + std::to_string(-static_cast<long long>(error));
-  return "Unknown error " + std::to_string(error);
+  if (code >= 0) return "Unknown error " + std::to_string(code);
+  // Windows errors without an errno: Linux's words where it has the cause,
+  // else a few of our own.
+  switch (-code) {
+    case ERROR_NOT_READY: return "No medium found";  // a drive without its disc or card
+    case ERROR_BAD_DEV_TYPE: return "No such device";
+    case ERROR_CANT_RESOLVE_FILENAME: return "Too many levels of symbolic links";
+    // The cloud files of OneDrive and the like.
+    case 358: return "Cloud sync root metadata is corrupt";
+    case 362: return "Cloud file provider is not running";
+    case 363: return "Cloud file metadata is corrupt";
+    case 364: return "Cloud file metadata is too large";
+    case 365: return "Cloud file property is too large";
+    case 366: return "Cloud file property is corrupt";
+    case 374: return "Cloud file has too many properties";
+    case 375: return "Cloud file property version is not supported";
+    case 376: return "Not a cloud file";
+    case 377: return "Cloud file is not in sync";
+    case 378: return "Cloud sync root is already connected";
+    case 379: return "Cloud operation not supported";
+    case 380: return "Cloud operation is invalid";
+    case 381: return "Cloud file on a read-only volume";
+    case 382: return "Cloud operation is for the provider only";
+    case 383: return "Cloud file failed validation";
+    case 386: return "Cloud provider failed to authenticate";
+    case 387: return "Cloud provider is out of resources";
+    case 388: return "Cloud provider's network is unavailable";
+    case 389: return "Cloud operation failed";
+    case 390: return "Not under a cloud sync root";
+    case 392: return "Cloud file is pinned";
+    case 393: return "Cloud operation was aborted";
+    case 394: return "Cloud file property is corrupt";
+    case 395: return "Cloud file access denied";
+    case 396: return "Cloud file has incompatible hard links";
+    case 397: return "Cloud file property is locked";
+    case 398: return "Cloud operation was canceled";
+    case 404: return "Cloud file provider was terminated";
+    case 405: return "Not a cloud sync root";
+    default: break;
+  }
+  return "Windows error " + std::to_string(-static_cast<long long>(code));
 }
+
+}  // namespace internal
 
 // ---- Files and folders ----------------------------------------------------
 
@@ -225,50 +341,37 @@ Listing ListDir(const std::string& path) {
   Listing out;
   const DWORD attributes = Attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    out.error = LastPathErrno(path);
-    out.open_error = FailureText("open", path, out.error);
+    out.Fail({"open", LastPathErrno(path), path});
     return out;
   }
   if (!IsFolderAttribute(attributes)) {
-    out.error = ENOTDIR;
-    out.list_error = FailureText("readdir", path, out.error);
+    out.Fail({"readdir", ENOTDIR, path});
     return out;
   }
   // The names as the system gives them, in its order.
-  const std::wstring pattern = WidePath(path) + L"/*";
+  std::wstring pattern = WidePath(path);
+  if (pattern.back() != L'\\') pattern += L'\\';
+  pattern += L'*';
   WIN32_FIND_DATAW found;
   HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return out;  // nothing in it, not even "."
-    out.error = PathErrno(error, path);
-    out.list_error = FailureText("readdir", path, out.error);
-    return out;
+    if (error != ERROR_FILE_NOT_FOUND) out.Fail({"readdir", PathErrno(error, path), path});
+    return out;  // nothing in it, not even "."
   }
-  std::vector<std::size_t> ends;  // where each name ends in the text, as it grows
+  std::string name;  // each name in UTF-8, in the same room
   for (;;) {
-    const wchar_t* name = found.cFileName;
-    const int length = static_cast<int>(std::wcslen(name));
-    const bool dots = (length == 1 && name[0] == L'.') || (length == 2 && name[0] == L'.' && name[1] == L'.');
-    if (!dots) {
-      std::string utf8;
-      AppendUtf8(utf8, name, length);
-      out.text.insert(out.text.end(), utf8.begin(), utf8.end());
-      ends.push_back(out.text.size());
-    }
+    name.clear();
+    AppendUtf8(name, found.cFileName, static_cast<int>(std::wcslen(found.cFileName)));
+    out.Add(name);
     if (::FindNextFileW(search, &found) != 0) continue;
     const DWORD error = ::GetLastError();
-    if (error != ERROR_NO_MORE_FILES) {
-      out.error = ErrnoOf(error);
-      out.list_error = FailureText("readdir", path, out.error);
-      ends.clear();
-      out.text.clear();
-    }
+    if (error != ERROR_NO_MORE_FILES) out.Fail({"readdir", ErrnoOf(error), path});
     break;
   }
   ::FindClose(search);
-  internal::IndexNames(out, ends);
+  out.Finish();
   return out;
 }
 
@@ -276,15 +379,20 @@ File::~File() {
   if (ok()) ::CloseHandle(Native(handle_));
 }
 
-File File::OpenForRead(const std::string& path, std::string& error) {
+File File::OpenForRead(const std::string& path, Error& error) {
   // Shared for writing and deleting too, so that an editor that holds the
-  // schema open, or saves it meanwhile, is not in the way. A folder opens too
-  // and then fails to read, as on Linux.
-  HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+  // file open, or saves it meanwhile, or another run that replaces it, is not
+  // in the way. A folder opens too and then fails to read, as on Linux.
+  HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    error = FailureText("open", path, LastPathErrno(path));
+    error = {"open", LastPathErrno(path), path};
+    return File();
+  }
+  // A device (a serial port, a console) is never read: it may wait for ever.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    error = {"open", kNotADiskFile, path};
     return File();
   }
   return File(Portable(handle));
@@ -299,53 +407,52 @@ bool File::IsRegular(std::size_t& size) const {
   return true;
 }
 
-std::ptrdiff_t File::Read(char* into, std::size_t n, int& error) const {
+Error File::Read(char* into, std::size_t n, std::size_t& got) const {
   HANDLE handle = Native(handle_);
-  DWORD got = 0;
-  if (::ReadFile(handle, into, static_cast<DWORD>(std::min(n, kMaxStep)), &got, nullptr) != 0)
-    return static_cast<std::ptrdiff_t>(got);
+  DWORD count = 0;
+  if (::ReadFile(handle, into, static_cast<DWORD>(std::min(n, kMaxStep)), &count, nullptr) != 0) {
+    got = count;
+    return {};
+  }
   const DWORD failure = ::GetLastError();
-  if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF) return 0;  // the writer is done
-  error = IsFolderHandle(handle) ? EISDIR : ErrnoOf(failure);
-  return -1;
+  if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF) {  // the writer is done
+    got = 0;
+    return {};
+  }
+  return {"read", IsFolderHandle(handle) ? EISDIR : ErrnoOf(failure), {}};
 }
 
-int File::WriteAll(std::span<const std::string_view> pieces) const {
+Error File::WriteAll(std::span<const std::string_view> pieces) const {
   for (std::string_view piece : pieces) {
     while (!piece.empty()) {
       DWORD wrote = 0;
       if (::WriteFile(Native(handle_), piece.data(), static_cast<DWORD>(std::min(piece.size(), kMaxStep)), &wrote,
                       nullptr) == 0)
-        return ErrnoOf(::GetLastError());
-      if (wrote == 0) return EIO;  // no byte taken, and none would be on trying again
+        return {"write", ErrnoOf(::GetLastError()), {}};
+      if (wrote == 0) return {"write", EIO, {}};  // no byte taken, and none would be on trying again
       piece.remove_prefix(wrote);
     }
   }
-  return 0;
+  return {};
 }
 
-int File::Close() {
-  HANDLE handle = Native(handle_);
-  handle_ = kNoHandle;
-  return ::CloseHandle(handle) != 0 ? 0 : ErrnoOf(::GetLastError());
+Error File::Close() {
+  if (::CloseHandle(Native(Release())) == 0) return {"close", ErrnoOf(::GetLastError()), {}};
+  return {};
 }
 
 // ---- The save of an output file ---------------------------------------------
 
 PathInfo LookUp(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) == 0) {
-    PathInfo info;
-    info.error = LastPathErrno(path);
-    info.kind = info.error == ENOENT ? PathInfo::Kind::Missing : PathInfo::Kind::Failed;
-    return info;
-  }
+  if (::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) == 0)
+    return internal::FailedLookUp(LastPathErrno(path));
   return InfoOf(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
 }
 
 bool FollowLink(const std::string& path, std::string& target, PathInfo& info) {
-  HANDLE handle = ::CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      ::CreateFileW(WidePath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   std::wstring final_path(MAX_PATH, L'\0');
   DWORD n = ::GetFinalPathNameByHandleW(handle, final_path.data(), static_cast<DWORD>(final_path.size()), 0);
@@ -374,62 +481,117 @@ bool FollowLink(const std::string& path, std::string& target, PathInfo& info) {
   return true;
 }
 
-UnnamedSave SaveUnnamed(const std::string&, const std::string&, std::span<const std::string_view>, bool&) {
+Error MayWrite(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return {"open", EACCES, path};
+  return {};
+}
+
+UnnamedFiles::Saved UnnamedFiles::Save(const std::string&, const std::string&, std::span<const std::string_view>) {
   // Windows has no files without a name: the save takes a temporary one.
-  UnnamedSave out;
+  Saved out;
   out.supported = false;
   return out;
 }
 
-File CreateHeld(const std::string& path, int& error) {
+File CreateHeld(const std::string& path, Error& error) {
   // Not shared for writing or deleting while it is open: a sweep's open for
-  // deleting fails then, which tells it that a writer holds the file.
+  // deleting fails then, which tells it that a writer holds the file. Hidden
+  // until it is finished, as its leading dot hides it on POSIX.
   HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD failure = ::GetLastError();
-    error = failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS ? EEXIST : PathErrno(failure, path);
+    error = {"open", failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS ? EEXIST : PathErrno(failure, path),
+             path};
     return File();
   }
   return File(Portable(handle));
 }
 
-int SetMode(const File&, unsigned) { return 0; }
+Error Finish(const File& file, int) {
+  // Shown under its name from now on, with the attribute a new file gets.
+  FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+  basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+  if (::SetFileInformationByHandle(Native(file.get()), FileBasicInfo, &basic, sizeof basic) == 0)
+    return {"attrib", ErrnoOf(::GetLastError()), {}};
+  return {};
+}
 
-int Replace(const std::string& from, const std::string& to) {
-  if (::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return 0;
-  const DWORD failure = ::GetLastError();
-  // A folder in the way is refused as access denied; Linux tells it.
-  if (internal::IsFolder(to)) return EISDIR;
-  return PathErrno(failure, to);
+Error Replace(const std::string& from, const std::string& to) {
+  const std::wstring source = WidePath(from);
+  const std::wstring target = WidePath(to);
+  DWORD failure = RenameOverReaders(source, target);
+  if (failure == ERROR_SUCCESS) return {};
+  if (RenameUnsupported(failure)) {
+    if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return {};
+    failure = ::GetLastError();
+  }
+  return {"rename", ReplaceErrno(failure, to, target), to};
 }
 
 void Remove(const std::string& path) { ::DeleteFileW(WidePath(path).c_str()); }
 
-void RemoveIfAbandoned(const std::string& path, bool here, long pid, long stale_seconds) {
+namespace internal {
+
+bool OpenUnlessHeld(const std::string& path, Leftover& out) {
   // Opening for deleting fails while the writer holds the file (CreateHeld).
-  HANDLE handle = ::CreateFileW(WidePath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return;
+  HANDLE handle = ::CreateFileW(WidePath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
-  bool abandoned = ::GetFileInformationByHandle(handle, &info) != 0 &&
-                   (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-  if (abandoned && !(here && ProcessEnded(pid))) {
-    FILETIME now;
-    ::GetSystemTimeAsFileTime(&now);
-    auto ticks = [](const FILETIME& t) {
-      return static_cast<long long>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-    };
-    abandoned = (ticks(now) - ticks(info.ftLastWriteTime)) / 10'000'000 > stale_seconds;  // 100 ns ticks
+  if (::GetFileInformationByHandle(handle, &info) == 0 ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    ::CloseHandle(handle);
+    return false;
   }
-  if (abandoned) {
-    FILE_DISPOSITION_INFO dispose{};
-    dispose.DeleteFile = TRUE;  // gone when the handle closes
-    ::SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose);
-  }
-  ::CloseHandle(handle);
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  out.handle = Portable(handle);
+  out.age_seconds = static_cast<long>((static_cast<long long>(Ticks(now)) -
+                                       static_cast<long long>(Ticks(info.ftLastWriteTime))) / 10'000'000);
+  return true;
 }
+
+void RemoveAndClose(const std::string&, Leftover& leftover) {
+  FILE_DISPOSITION_INFO dispose{};
+  dispose.DeleteFile = TRUE;  // gone when the handle closes
+  ::SetFileInformationByHandle(Native(leftover.handle), FileDispositionInfo, &dispose, sizeof dispose);
+  Close(leftover);
+}
+
+void Close(Leftover& leftover) {
+  ::CloseHandle(Native(leftover.handle));
+  leftover.handle = kNoHandle;
+}
+
+bool ProcessEnded(std::string_view tag) {
+  // "<pid>.<start>": a process that has that id now but started at another
+  // time is another one, and the one in the tag has ended.
+  unsigned long pid = 0;
+  std::size_t i = 0;
+  for (; i < tag.size() && tag[i] >= '0' && tag[i] <= '9' && pid <= 0x3fffffff; ++i) pid = pid * 10 + (tag[i] - '0');
+  unsigned long long start = 0;
+  const bool has_start = i < tag.size() && tag[i] == '.';
+  if (has_start) {
+    for (++i; i < tag.size(); ++i) {
+      const char c = tag[i];
+      start = start * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+  }
+  if (pid == 0) return false;
+  HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  FILETIME created, exited, kernel, user;
+  if (!ended && has_start && ::GetProcessTimes(process, &created, &exited, &kernel, &user) != 0)
+    ended = Ticks(created) != start;
+  ::CloseHandle(process);
+  return ended;
+}
+
+}  // namespace internal
 
 // ---- The console ------------------------------------------------------------
 
@@ -441,17 +603,25 @@ Handle StandardOutput() {
 std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n) {
   if (out == kNoHandle) return -1;
   HANDLE handle = Native(out);
-  const std::size_t step = std::min(n, kMaxStep);
+  std::size_t step = std::min(n, kMaxStep);
   DWORD mode = 0;
   if (::GetConsoleMode(handle, &mode) != 0) {
     // A console window: the text as UTF-16, which it shows whatever its code
-    // page.
+    // page, cut between characters only.
+    if (step < n) {
+      std::size_t cut = step;
+      while (cut > 0 && (static_cast<unsigned char>(data[cut]) & 0xC0) == 0x80) --cut;
+      if (cut > 0) step = cut;
+    }
     const std::wstring text = Wide(std::string_view(data, step));
     std::size_t done = 0;
     while (done < text.size()) {
+      std::size_t chunk = std::min<std::size_t>(text.size() - done, 1 << 14);
+      // Never half of a surrogate pair at the end of a chunk.
+      if (done + chunk < text.size() && text[done + chunk - 1] >= 0xD800 && text[done + chunk - 1] <= 0xDBFF) --chunk;
       DWORD wrote = 0;
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 14));
-      if (::WriteConsoleW(handle, text.data() + done, chunk, &wrote, nullptr) == 0 || wrote == 0) return -1;
+      if (::WriteConsoleW(handle, text.data() + done, static_cast<DWORD>(chunk), &wrote, nullptr) == 0 || wrote == 0)
+        return -1;
       done += wrote;
     }
     return static_cast<std::ptrdiff_t>(step);
@@ -473,45 +643,57 @@ char* MapRoom(std::size_t bytes) {
   return static_cast<char*>(p);
 }
 
-char* GrowRoom(char* data, std::size_t, std::size_t bytes, std::size_t keep) {
-  char* p = MapRoom(bytes);
-  if (keep > 0) std::memcpy(p, data, keep);
-  ::VirtualFree(data, 0, MEM_RELEASE);
-  return p;
-}
-
 void UnmapRoom(char* data, std::size_t) { ::VirtualFree(data, 0, MEM_RELEASE); }
+
+namespace internal {
+
+char* GrowInPlace(char*, std::size_t, std::size_t) { return nullptr; }  // Windows moves room by copying
+
+}  // namespace internal
 
 // ---- The process --------------------------------------------------------------
 
-std::string ProgramName(const char* argv0) {
+namespace internal {
+
+const char kArgvSeparators[] = "/\\";
+const char kProgramSuffix[] = ".exe";
+
+std::string KeptProgramName() {
   std::wstring module(32768, L'\0');
   const DWORD n = ::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
   std::string path;
   if (n > 0 && n < module.size()) AppendUtf8(path, module.data(), static_cast<int>(n));
-  std::string_view name = BareProgramName(path);
-  if (name.empty()) name = BareProgramName(argv0 != nullptr ? argv0 : "");
-  return std::string(name.empty() ? "protogen" : name);
+  return path;
 }
 
+}  // namespace internal
+
 std::string InstanceId() {
-  // The computer's name and the time it started, to the minute (the tick
-  // count since the start and the clock do not move in step).
+  // The computer's name: a process of this system is told from one of
+  // another that shares the folder by it, and from an earlier one with the
+  // same id by the time it started (ProcessTag).
   std::string who;
   wchar_t name[256];
   DWORD size = 256;
   if (::GetComputerNameExW(ComputerNamePhysicalDnsFullyQualified, name, &size) != 0)
     AppendUtf8(who, name, static_cast<int>(size));
-  FILETIME now;
-  ::GetSystemTimeAsFileTime(&now);
-  const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-  const unsigned long long started = ticks / 10'000 - ::GetTickCount64();  // in milliseconds
-  who += '-';
-  who += std::to_string(started / 60'000);
   return internal::HexDigest(who);
 }
 
-long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
+std::string ProcessTag() {
+  std::string tag = std::to_string(::GetCurrentProcessId());
+  FILETIME created, exited, kernel, user;
+  if (::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user) != 0) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string start;
+    for (unsigned long long t = Ticks(created); t != 0; t >>= 4) start.insert(start.begin(), kHex[t & 15]);
+    tag += '.';
+    tag += start.empty() ? "0" : start;
+  }
+  return tag;
+}
+
+void Pause(std::chrono::milliseconds pause) { ::Sleep(static_cast<DWORD>(pause.count())); }
 
 void IgnoreBrokenPipe() {}
 

@@ -6,7 +6,8 @@
 int main(int, char** argv) {
   // The files are the job: a console whose reader goes away does not end it.
   platform::IgnoreBrokenPipe();
-  pipeline::SystemHost host(argv[0]);
+  pipeline::PlatformSystem system(argv[0]);
+  pipeline::Host host(system);
   to_ts::PbToTsMain driver;
   bool ok = driver.Start("./Protol", host);
   return ok ? 0 : 1;

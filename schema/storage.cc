@@ -56,8 +56,7 @@ void Storage::Grow(std::size_t bytes, std::size_t keep) {
     capacity_ = bytes;
     return;
   }
-  char* p = platform::MapRoom(bytes);
-  if (keep > 0) std::memcpy(p, data_, keep);
+  char* p = platform::MapRoomWith(data_, keep, bytes);
   std::free(data_);
   data_ = p;
   capacity_ = bytes;

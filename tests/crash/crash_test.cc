@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline/save.h"
 #include "platform/platform.h"
 #include "run.h"
 #include "strace.h"
@@ -119,8 +121,7 @@ class Fixture {
       current = start.outputs == Outputs::HalfOld && !current;
       WriteFile(out() / name, current ? expected_.at(name) : content);
     }
-    WriteFile(out() / ("." + t_.program + "-" + platform::InstanceId() + "-" + std::to_string(DeadPid()) +
-                       "-0.tmp"),
+    WriteFile(out() / pipeline::Saver::TempFileName(t_.program, platform::InstanceId(), std::to_string(DeadPid()), 0),
               "left by a killed run");
   }
 
@@ -226,11 +227,16 @@ TEST(Crash, KilledAtRandomMomentsLeavesOnlyWholeFiles) {
   for (const Target& t : Targets()) {
     SCOPED_TRACE(t.program);
     Fixture fx(t, 200, 8);
-    // How long a whole run takes here, to spread the kills over it.
-    fx.Prepare(kStarts[1]);
-    const auto begin = std::chrono::steady_clock::now();
-    e2e::RunIn(fx.work(), t.binary);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+    // How long a whole run takes here, to spread the kills over it: the
+    // shortest of three, so that a run slowed by the machine does not spread
+    // them past the end of the others.
+    auto span = std::chrono::microseconds::max();
+    for (int i = 0; i < 3; ++i) {
+      fx.Prepare(kStarts[1]);
+      const auto begin = std::chrono::steady_clock::now();
+      e2e::RunIn(fx.work(), t.binary);
+      span = std::min(span, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin));
+    }
     std::uniform_int_distribution<long> delay(0, span.count());
     for (int i = 0; i < kKillsPerProgram; ++i) {
       const Start& start = kStarts[i % 3];
@@ -246,6 +252,8 @@ TEST(Crash, KilledAtRandomMomentsLeavesOnlyWholeFiles) {
     }
   }
   std::printf("%d of %d runs killed before they ended\n", mid_run, 3 * kKillsPerProgram);
+  // A kill after the run has ended tests nothing: most must land mid-run.
+  EXPECT_GE(mid_run, 3 * kKillsPerProgram / 2) << "too few kills landed while the programs ran";
 }
 
 }  // namespace

@@ -23,8 +23,11 @@ namespace {
 
 using FsTest = FolderTest;
 using platform::ListDir;
-using platform::MakeDirs;
 using platform::Probe;
+
+// The console's text of an error: "" for none.
+std::string Text(const Error& error) { return error ? platform::Describe(error) : std::string(); }
+std::string MakeDirs(const std::string& path) { return Text(platform::MakeDirs(path)); }
 
 TEST_F(FsTest, MakeDirsCreatesParentsAndNamesTheFailingFolder) {
   const fs::path deep = dir_ / "a" / "b" / "c";
@@ -42,18 +45,17 @@ TEST_F(FsTest, ListingTellsOpenFailuresFromListingFailures) {
   std::ofstream(dir_ / "b.proto") << "";
   std::ofstream(dir_ / "a.proto") << "";
   Listing ok = ListDir(dir_.string());
-  EXPECT_EQ(ok.open_error, "");
-  EXPECT_EQ(ok.list_error, "");
+  EXPECT_EQ(Text(ok.error), "");
   std::vector<std::string> names(ok.names.begin(), ok.names.end());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.proto", "b.proto"}));  // views still good after the move
 
   Listing file = ListDir((dir_ / "a.proto").string());
-  EXPECT_EQ(file.open_error, "");
-  EXPECT_EQ(file.list_error, "readdir " + (dir_ / "a.proto").string() + ": Not a directory");
+  EXPECT_EQ(Text(file.error), "readdir " + (dir_ / "a.proto").string() + ": Not a directory");
 
   Listing missing = ListDir((dir_ / "none").string());
-  EXPECT_EQ(missing.open_error, "open " + (dir_ / "none").string() + ": No such file or directory");
+  EXPECT_EQ(Text(missing.error), "open " + (dir_ / "none").string() + ": No such file or directory");
+  EXPECT_TRUE(missing.error.missing());
   EXPECT_EQ(Probe((dir_ / "none").string()), PathState::Missing);
   EXPECT_EQ(Probe(dir_.string()), PathState::Exists);
 }
@@ -63,9 +65,11 @@ TEST_F(FsTest, ListingTellsOpenFailuresFromListingFailures) {
 // file is an empty schema even when the heap holds stale bytes where its text
 // goes (a text without its end mark would show).
 TEST(ReadAndParse, ReadsEveryKindOfFile) {
+  PlatformSystem system;
+  const auto read_and_parse = [&](const platform::File& file) { return ReadAndParse(system, file.get()); };
   const platform::File folder(open(".", O_RDONLY | O_DIRECTORY));
   ASSERT_TRUE(folder.ok());
-  schema::ParseResult r = ReadAndParse(folder);
+  schema::ParseResult r = read_and_parse(folder);
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.error, "<input>: read failed: Is a directory\n");
 
@@ -75,7 +79,7 @@ TEST(ReadAndParse, ReadsEveryKindOfFile) {
   const std::string text = "syntax = \"proto3\";\nmessage A { int32 a = 1; }\n";
   ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(fds[1]);
-  r = ReadAndParse(pipe_end);
+  r = read_and_parse(pipe_end);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(schema::Dump(*r.file), "Syntax proto3\nMessage A\n  Field int32 a = 1\n");
 
@@ -88,7 +92,7 @@ TEST(ReadAndParse, ReadsEveryKindOfFile) {
   ASSERT_NE(empty, nullptr);
   const platform::File empty_file(dup(fileno(empty)));
   fclose(empty);
-  r = ReadAndParse(empty_file);
+  r = read_and_parse(empty_file);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_TRUE(r.file->elements().empty());
   EXPECT_EQ(r.file->source().size(), 0u);

@@ -14,33 +14,17 @@
 
 #include "../sanitized.h"
 #include "pipeline/console.h"
-#include "pipeline/memory_host.h"
+#include "pipeline/host.h"
+#include "pipeline/memory_system.h"
 #include "to_java/java.h"
 
 namespace pipeline {
 namespace {
 
-// Memory, with one step that finds no room.
-class StarvedHost final : public Host {
- public:
-  enum class Step { None, Load, Write };
-  Step starved = Step::None;
-  MemoryHost inner;
+using Call = MemorySystem::Call;
 
-  bool Load(const std::string& path, schema::ParseResult& parsed, std::string& error) override {
-    if (starved == Step::Load) throw std::bad_alloc();
-    return inner.Load(path, parsed, error);
-  }
-  PathState Probe(const std::string& path) override { return inner.Probe(path); }
-  Listing List(const std::string& path) override { return inner.List(path); }
-  std::string MakeDirs(const std::string& path) override { return inner.MakeDirs(path); }
-  std::string Write(const std::string& path, std::span<const std::string_view> pieces, int* failed_errno) override {
-    if (starved == Step::Write) throw std::bad_alloc();
-    return inner.Write(path, pieces, failed_errno);
-  }
-};
-
-std::string RunJob(Host& host) {
+std::string RunJob(MemorySystem& system) {
+  Host host(system);
   Console out(-1);
   out.Capture(true);
   to_java::PbToJavaItem item = to_java::NewPbToJavaItem();
@@ -52,53 +36,42 @@ std::string RunJob(Host& host) {
 
 TEST(Job, MemoryThatRunsOutFailsThatFileInTheFormOfItsStep) {
   struct Case {
-    StarvedHost::Step step;
+    Call starved;  // the call that finds no room
     std::string console;
   };
   const Case cases[] = {
-      {StarvedHost::Step::Load, "Error parsing .proto file: <input>: out of memory\n\n"},
-      {StarvedHost::Step::Write, "  Field: id:int32 \n失败 配置文件./Protocal_java/a.java err=out of memory \n"},
+      {Call::OpenForRead, "Error parsing .proto file: <input>: out of memory\n\n"},
+      {Call::SaveUnnamed, "  Field: id:int32 \n失败 配置文件./Protocal_java/a.java err=out of memory \n"},
   };
   for (const Case& c : cases) {
-    StarvedHost host;
-    host.inner.inputs["Protol/a.proto"] = "message A { int32 id = 1; }\n";
-    host.inner.dirs.insert("./Protocal_java");
-    host.starved = c.step;
-    EXPECT_EQ(RunJob(host), c.console);
-    EXPECT_TRUE(host.inner.files.empty());
+    MemorySystem system;
+    system.AddFile("Protol/a.proto", "message A { int32 id = 1; }\n");
+    system.AddFolder("Protocal_java");
+    system.fault = [&](Call call, const std::string&) -> Error {
+      if (call == c.starved) throw std::bad_alloc();
+      return {};
+    };
+    EXPECT_EQ(RunJob(system), c.console);
+    EXPECT_TRUE(system.Files("Protocal_java").empty());
     // The next job has all it needs again.
-    host.starved = StarvedHost::Step::None;
-    EXPECT_EQ(RunJob(host), "  Field: id:int32 \n配置文件已生成 ./Protocal_java/a.java\n");
-    EXPECT_EQ(host.inner.files.size(), 1u);
+    system.fault = nullptr;
+    EXPECT_EQ(RunJob(system), "  Field: id:int32 \n配置文件已生成 ./Protocal_java/a.java\n");
+    EXPECT_EQ(system.Files("Protocal_java").size(), 1u);
   }
 }
 
-// Memory in which another run makes the output folder just after a write
-// found it missing, as when two runs start together in one folder.
-class OverlappedHost final : public Host {
- public:
-  MemoryHost inner;
-  std::string made_meanwhile;  // the folder the other run makes
-
-  bool Load(const std::string& path, schema::ParseResult& parsed, std::string& error) override {
-    return inner.Load(path, parsed, error);
-  }
-  PathState Probe(const std::string& path) override { return inner.Probe(path); }
-  Listing List(const std::string& path) override { return inner.List(path); }
-  std::string MakeDirs(const std::string& path) override { return inner.MakeDirs(path); }
-  std::string Write(const std::string& path, std::span<const std::string_view> pieces, int* failed_errno) override {
-    std::string error = inner.Write(path, pieces, failed_errno);
-    if (!error.empty()) inner.dirs.insert(made_meanwhile);
-    return error;
-  }
-};
-
+// Another run makes the output folder just after a write found it missing,
+// as when two runs start together in one folder: it is there when the job
+// looks, and the file is saved into it without a line of its own.
 TEST(Job, AnOutputFolderMadeByAnotherRunMeanwhileIsSavedInto) {
-  OverlappedHost host;
-  host.inner.inputs["Protol/a.proto"] = "message A { int32 id = 1; }\n";
-  host.made_meanwhile = to_java::Java::kOutput;
-  EXPECT_EQ(RunJob(host), "  Field: id:int32 \n配置文件已生成 ./Protocal_java/a.java\n");
-  EXPECT_EQ(host.inner.files.size(), 1u);
+  MemorySystem system;
+  system.AddFile("Protol/a.proto", "message A { int32 id = 1; }\n");
+  system.fault = [&](Call call, const std::string& path) -> Error {
+    if (call == Call::Probe && path == to_java::Java::kOutput) system.AddFolder(path);
+    return {};
+  };
+  EXPECT_EQ(RunJob(system), "  Field: id:int32 \n配置文件已生成 ./Protocal_java/a.java\n");
+  EXPECT_EQ(system.Files("Protocal_java").size(), 1u);
 }
 
 // The jobs of a run hand their room on, one to the next: each file and each
@@ -116,14 +89,15 @@ TEST(Job, RoomHandedOnFromJobToJobLeavesNothingOfTheJobBefore) {
       {"b.proto", "message Plain { string name = 1; }\n"},
       {"c.proto", "enum Alone { ZERO = 0; }\n"},
   };
-  const auto fill = [&](MemoryHost& host) {
-    for (const auto& [name, text] : schemas) host.inputs["Protol/" + name] = text;
-    host.dirs.insert("./Protocal_java");
+  const auto fill = [&](MemorySystem& system) {
+    for (const auto& [name, text] : schemas) system.AddFile("Protol/" + name, text);
+    system.AddFolder("Protocal_java");
   };
   Console out(-1);
   out.Capture(true);
-  MemoryHost shared_host;
-  fill(shared_host);
+  MemorySystem shared_system;
+  fill(shared_system);
+  Host shared_host(shared_system);
   JobRoom<to_java::Java> room;
   for (const auto& [name, text] : schemas) {
     to_java::PbToJavaItem item = to_java::NewPbToJavaItem();
@@ -135,8 +109,9 @@ TEST(Job, RoomHandedOnFromJobToJobLeavesNothingOfTheJobBefore) {
   }
   const std::string shared_console(out.Captured());
   out.Clear();
-  MemoryHost own_host;
-  fill(own_host);
+  MemorySystem own_system;
+  fill(own_system);
+  Host own_host(own_system);
   for (const auto& [name, text] : schemas) {
     to_java::PbToJavaItem own = to_java::NewPbToJavaItem();
     own.host = &own_host;
@@ -144,8 +119,8 @@ TEST(Job, RoomHandedOnFromJobToJobLeavesNothingOfTheJobBefore) {
     own.OpenProtoFile(name, "Protol/" + name, to_java::Java::kOutput);
   }
   const std::string own_console(out.Captured());
-  EXPECT_EQ(shared_host.files.size(), 4u);
-  EXPECT_EQ(shared_host.files, own_host.files);
+  EXPECT_EQ(shared_system.Files("Protocal_java").size(), 4u);
+  EXPECT_EQ(shared_system.Files(), own_system.Files());
   EXPECT_EQ(shared_console, own_console);
 }
 

@@ -26,15 +26,19 @@ namespace fs = std::filesystem;
 namespace pipeline {
 namespace {
 
+// The console's text of a save's outcome: "" for success.
+std::string Text(const Error& error) { return error ? platform::Describe(error) : std::string(); }
+
 class SaveTest : public FolderTest {
  protected:
   static std::string Save(Saver& saver, const std::string& path, std::string_view text) {
-    return saver.Write(path, std::span<const std::string_view>(&text, 1));
+    return Text(saver.Write(path, std::span<const std::string_view>(&text, 1)));
   }
   std::string Save(const std::string& path, std::string_view text) {
     return Save(saver_, path, text);
   }
-  Saver saver_;  // a fresh one per case, as a run starts with
+  PlatformSystem system_;
+  Saver saver_{system_};  // a fresh one per case, as a run starts with
 };
 
 TEST_F(SaveTest, WriteReplacesTheTargetWithMode0644AndLeavesNothingElse) {
@@ -143,13 +147,13 @@ TEST_F(SaveTest, PiecesGoOutInOrderAsOneWholeFile) {
 
   const fs::path target = dir_ / "out.ts";
   mode_t old = umask(022);
-  EXPECT_EQ(saver_.Write(target.string(), pieces), "");  // a new file
+  EXPECT_EQ(Text(saver_.Write(target.string(), pieces)), "");  // a new file
   umask(old);
   EXPECT_EQ(Read(target), joined);
   EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0644));
 
   std::reverse(pieces.begin(), pieces.end());
-  EXPECT_EQ(saver_.Write(target.string(), pieces), "");  // replacing it
+  EXPECT_EQ(Text(saver_.Write(target.string(), pieces)), "");  // replacing it
   std::string reversed;
   for (auto it = texts.rbegin(); it != texts.rend(); ++it) reversed += *it;
   EXPECT_EQ(Read(target), reversed);
@@ -183,13 +187,15 @@ TEST_F(SaveTest, FirstSaveIntoAFolderRemovesOnlyTemporaryFilesThatNobodyCanStill
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
-  std::string me = ".";  // built in steps: GCC 12 -O2 warns falsely (-Wrestrict) on "." + text
-  me += platform::ProgramName(nullptr);
-  me += '-';
-  const std::string here = me + platform::InstanceId() + "-";
-  const std::string elsewhere =
-      me + (platform::InstanceId() == "0badf00d" ? "0badf00e" : "0badf00d") + "-";
+  const std::string program = platform::ProgramName(nullptr);
+  const std::string system = platform::InstanceId();
+  const std::string other_system = system == "0badf00d" ? "0badf00e" : "0badf00d";
   const std::string dead = std::to_string(ended);
+  const auto temp = [&](const std::string& of, const std::string& process, unsigned serial) {
+    return Saver::TempFileName(program, of, process, serial);
+  };
+  // The name that versions before the system's id was added gave.
+  const auto earlier = [&](unsigned serial) { return "." + program + "-" + dead + "-" + std::to_string(serial) + ".tmp"; };
   const auto hours_ago = std::chrono::hours(2);
   struct Case {
     std::string name;
@@ -198,18 +204,17 @@ TEST_F(SaveTest, FirstSaveIntoAFolderRemovesOnlyTemporaryFilesThatNobodyCanStill
     bool removed;
   };
   const std::vector<Case> cases = {
-      {here + dead + "-0.tmp", false, false, true},                        // its run ended here
-      {here + std::to_string(getppid()) + "-3.tmp", false, false, false},  // its run is still going
-      {here + dead + "-1.tmp", false, true, false},  // its recorded writer ended, yet it is locked
-      {elsewhere + dead + "-0.tmp", false, false,
-       false},  // another system's, young: its writer may live
-      {elsewhere + dead + "-1.tmp", true, false, true},  // another system's, long unchanged
-      {elsewhere + dead + "-2.tmp", true, true, false},  // another system's, old but locked
-      {me + dead + "-0.tmp", false, false, false},       // an earlier version's name, young
-      {me + dead + "-1.tmp", true, false, true},         // and long unchanged
-      {".otherprogram-" + platform::InstanceId() + "-" + dead + "-0.tmp", true, false, false},
-      {here + dead + "-x.tmp", true, false, false},  // not of the form
-      {here + dead + "-0.tmp.bak", true, false, false},
+      {temp(system, dead, 0), false, false, true},                        // its run ended here
+      {temp(system, std::to_string(getppid()), 3), false, false, false},  // its run is still going
+      {temp(system, dead, 1), false, true, false},  // its recorded writer ended, yet it is locked
+      {temp(other_system, dead, 0), false, false, false},  // another system's, young: its writer may live
+      {temp(other_system, dead, 1), true, false, true},    // another system's, long unchanged
+      {temp(other_system, dead, 2), true, true, false},    // another system's, old but locked
+      {earlier(0), false, false, false},                   // an earlier version's name, young
+      {earlier(1), true, false, true},                     // and long unchanged
+      {Saver::TempFileName("otherprogram", system, dead, 0), true, false, false},
+      {temp(system, dead, 0).replace(temp(system, dead, 0).size() - 5, 1, "x"), true, false, false},  // not of the form
+      {temp(system, dead, 0) + ".bak", true, false, false},
       {"keep.java", true, false, false},
   };
   std::vector<pid_t> holders;
@@ -234,13 +239,8 @@ TEST_F(SaveTest, ASaveIntoTheWorkingDirectorySweepsIt) {
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
-  std::string leftover = ".";
-  leftover += platform::ProgramName(nullptr);
-  leftover += '-';
-  leftover += platform::InstanceId();
-  leftover += '-';
-  leftover += std::to_string(ended);
-  leftover += "-0.tmp";
+  const std::string leftover =
+      Saver::TempFileName(platform::ProgramName(nullptr), platform::InstanceId(), std::to_string(ended), 0);
   std::ofstream(dir_ / leftover) << "half";
   const fs::path was = fs::current_path();
   fs::current_path(dir_);
@@ -297,14 +297,14 @@ TEST_F(SaveTest, AFileThatHoldsTheSameBytesIsLeftAsItIs) {
          fs::create_hard_link(p, p.string() + ".other");
        },
        true, ""},
-      // Nobody may read it (root may): replaced where it cannot be read, and
-      // keeps its bits either way.
+      // Nobody may read or write it (root may): refused where it may not be
+      // written, as an open for writing would be, and kept either way.
       {"unreadable", text,
        [&](const fs::path& p) {
          file(text)(p);
          fs::permissions(p, fs::perms::none);
        },
-       geteuid() == 0, ""},
+       true, geteuid() == 0 ? "" : "open "},
       {"folder_in_the_way", text, [](const fs::path& p) { fs::create_directory(p); }, true,
        "rename "},
   };
@@ -317,7 +317,8 @@ TEST_F(SaveTest, AFileThatHoldsTheSameBytesIsLeftAsItIs) {
       SCOPED_TRACE(c.name + (empty_at_first ? ", folder empty at first" : ", folder of files"));
       const fs::path folder = dir_ / (c.name + (empty_at_first ? "-2" : "-1"));
       fs::create_directory(folder);
-      Saver saver;
+      PlatformSystem system;
+      Saver saver(system);
       if (empty_at_first) {
         EXPECT_EQ(Save(saver, (folder / "new.java").string(), "new"), "");
       }

@@ -1,0 +1,118 @@
+// A System in memory: folders, files and links in maps, open files by handle.
+// For the fuzz target, in-memory runs of the job, and tests that inject
+// faults a real disk cannot cheaply give: another program that makes a folder
+// or a file meanwhile, holds a file, refuses a rename, fills the disk.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pipeline/system.h"
+
+namespace pipeline {
+
+class MemorySystem final : public System {
+ public:
+  // The calls, as a fault sees them.
+  enum class Call {
+    Probe, MakeDirs, List, OpenForRead, IsRegular, Read, CreateHeld, WriteAll, Finish, Close,
+    LookUp, FollowLink, MayWrite, SaveUnnamed, Replace, Remove, RemoveIfAbandoned,
+  };
+  // Asked at the start of every call, with the call's path (a handle's: the
+  // path it was opened by): an error it returns is the call's, which then
+  // does nothing else. It may change the files meanwhile, as another program
+  // would, and throw, as a full memory does. Calls without an error to give
+  // (IsRegular, Remove, RemoveIfAbandoned, and those that return no Error)
+  // take its changes and ignore what it returns.
+  std::function<Error(Call call, const std::string& path)> fault;
+  // Whether the system has unnamed files (as Linux has).
+  bool unnamed_files = true;
+  // How many bytes the disk takes from now on: a write past them takes what
+  // fits and fails with ENOSPC.
+  std::size_t disk_room = std::numeric_limits<std::size_t>::max();
+  // The ProcessTags of the processes of this system that still run; another
+  // tag's temporary files are leftovers once nobody holds them.
+  std::set<std::string, std::less<>> running = {"100"};
+  // What Pause was asked for, in all.
+  std::chrono::milliseconds paused{0};
+  int pauses = 0;
+
+  // ---- The files, as a test makes and reads them. Paths are cleaned by their
+  // text: "./a//b/" is "a/b"; "." is the top folder, which is always there.
+  void AddFolder(std::string_view path);  // and its parents
+  void AddFile(std::string_view path, std::string_view bytes, unsigned mode = 0644);  // and its folders
+  void AddLink(std::string_view path, std::string_view target);  // the target as a link holds it
+  void Erase(std::string_view path);
+  // The bytes of the file at `path` (a link followed), or null.
+  const std::string* FileAt(std::string_view path) const;
+  // The permission bits of the file at `path`, or 0.
+  unsigned ModeOf(std::string_view path) const;
+  // The names directly in the folder `path`, sorted.
+  std::vector<std::string> Names(std::string_view path) const;
+  // Every file below the folder `path`, by its path, with its bytes.
+  std::map<std::string, std::string> Files(std::string_view path = ".") const;
+
+  PathState Probe(const std::string& path) override;
+  Error MakeDirs(const std::string& path) override;
+  Listing List(const std::string& path) override;
+  Error OpenForRead(const std::string& path, Handle& file) override;
+  bool IsRegular(Handle file, std::size_t& size) override;
+  Error Read(Handle file, char* into, std::size_t n, std::size_t& got) override;
+  Error CreateHeld(const std::string& path, Handle& file) override;
+  Error WriteAll(Handle file, std::span<const std::string_view> pieces) override;
+  Error Finish(Handle file, int mode) override;
+  Error Close(Handle file) override;
+  PathInfo LookUp(const std::string& path) override;
+  bool FollowLink(const std::string& path, std::string& target, PathInfo& info) override;
+  Error MayWrite(const std::string& path) override;
+  Unnamed SaveUnnamed(const std::string& path, const std::string& dir,
+                      std::span<const std::string_view> pieces) override;
+  Error Replace(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override;
+  void RemoveIfAbandoned(const std::string& path, bool here, std::string_view process, long stale_seconds) override;
+  std::string ProgramName() override { return "memory"; }
+  std::string InstanceId() override { return "0e0e0e0e"; }
+  std::string ProcessTag() override { return "100"; }
+  void Pause(std::chrono::milliseconds pause) override;
+
+ private:
+  struct Node {
+    enum class Kind { File, Folder, Link } kind = Kind::File;
+    std::string bytes;  // a file's, or where a link leads
+    unsigned mode = 0644;
+    int writers = 0;  // open handles that hold it (CreateHeld)
+  };
+  struct Open {
+    std::shared_ptr<Node> node;
+    std::string path;
+    std::size_t at = 0;  // where the next read starts
+    bool writing = false;
+  };
+
+  // The fault's error for `call` on `path`, if a fault is set.
+  Error Fault(Call call, const std::string& path);
+  // The node at the cleaned path, or null.
+  std::shared_ptr<Node> At(const std::string& clean) const;
+  // The node at the cleaned path with links followed, and its path.
+  std::shared_ptr<Node> Resolve(std::string clean, std::string* where = nullptr) const;
+  // What stands in the way of a new name at the cleaned path: ENOENT or
+  // ENOTDIR for its folder, EEXIST for the name; 0 when nothing does.
+  int InTheWay(const std::string& clean) const;
+  Error Write(Node& node, std::span<const std::string_view> pieces);
+  Open* Opened(Handle file);
+
+  std::shared_ptr<Node> top_ = std::make_shared<Node>(Node{Node::Kind::Folder, {}, 0755, 0});  // "."
+  std::map<std::string, std::shared_ptr<Node>, std::less<>> names_;  // by cleaned path, but "."
+  std::map<Handle, Open> open_;
+  Handle next_handle_ = 3;
+};
+
+}  // namespace pipeline
