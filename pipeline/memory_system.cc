@@ -209,6 +209,7 @@ Error MemorySystem::WriteAll(Handle file, std::span<const std::string_view> piec
   Open* open = Opened(file);
   if (open == nullptr || !open->writing) return {"write", EBADF, {}};
   if (Error error = Fault(Call::WriteAll, open->path)) return error;
+  written.push_back(open->path);
   return Write(*open->node, pieces);
 }
 

@@ -41,6 +41,9 @@ class MemorySystem final : public System {
   // The ProcessTags of the processes of this system that still run; another
   // tag's temporary files are leftovers once nobody holds them.
   std::set<std::string, std::less<>> running = {"100"};
+  // The paths that files were written by (CreateHeld, then WriteAll), in
+  // order: the names under which a file was seen while it was written.
+  std::vector<std::string> written;
   // What Pause was asked for, in all.
   std::chrono::milliseconds paused{0};
   int pauses = 0;

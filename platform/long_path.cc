@@ -19,27 +19,29 @@ struct Rooted {
   std::wstring_view rest;
 };
 
+// The root and rest of "server\share\rest": both names belong to the root.
+Rooted ShareRoot(std::wstring_view path) {
+  std::size_t end = 0;
+  for (int names = 0; names < 2; ++names) {
+    while (end < path.size() && IsSeparator(path[end])) ++end;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+  }
+  std::wstring root(L"\\\\?\\UNC\\");
+  for (wchar_t c : path.substr(0, end)) root.push_back(c == L'/' ? L'\\' : c);
+  return {root, path.substr(end)};
+}
+
 // The root and rest of an absolute path in any of its forms, or an empty root
 // when `path` has none of its own.
 Rooted RootOf(std::wstring_view path) {
   constexpr std::wstring_view kLong = L"\\\\?\\";
   constexpr std::wstring_view kLongShare = L"\\\\?\\UNC\\";
-  if (path.starts_with(kLongShare)) path.remove_prefix(kLongShare.size() - 2);  // then as "\\server\share"
-  else if (path.starts_with(kLong)) path.remove_prefix(kLong.size());
+  if (path.starts_with(kLongShare)) return ShareRoot(path.substr(kLongShare.size()));
+  if (path.starts_with(kLong)) path.remove_prefix(kLong.size());
   if (HasDrive(path) && (path.size() == 2 || IsSeparator(path[2]))) {
     return {std::wstring(kLong) + std::wstring(path.substr(0, 2)), path.substr(2)};
   }
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-    // \\server\share: both names belong to the root.
-    std::size_t end = 2;
-    for (int names = 0; names < 2; ++names) {
-      while (end < path.size() && IsSeparator(path[end])) ++end;
-      while (end < path.size() && !IsSeparator(path[end])) ++end;
-    }
-    std::wstring root(kLongShare);
-    for (wchar_t c : path.substr(2, end - 2)) root.push_back(c == L'/' ? L'\\' : c);
-    return {root, path.substr(end)};
-  }
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return ShareRoot(path.substr(2));
   return {{}, path};
 }
 

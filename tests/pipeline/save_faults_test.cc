@@ -1,0 +1,239 @@
+// The save's ways, in memory, with the faults that a real disk gives only by
+// chance: another program that makes the name meanwhile, holds the file for a
+// while or for good, refuses a rename, a close, or the disk that fills up.
+// Whatever happens, the target holds its old bytes or the new ones, and no
+// temporary file is left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pipeline/memory_system.h"
+#include "pipeline/patience.h"
+#include "pipeline/save.h"
+
+namespace pipeline {
+namespace {
+
+using Call = MemorySystem::Call;
+
+constexpr char kTarget[] = "out/a.java";
+constexpr char kOld[] = "class A { int old; }\n";
+constexpr char kNew[] = "class A { int id; }\n";
+
+// The console's text of an error: "" for none.
+std::string Text(const Error& error) { return error ? platform::Describe(error) : std::string(); }
+
+// What the folder of the target holds at the end.
+enum class Start { Fresh, Old, Same };
+
+struct Outcome {
+  std::string error;
+  std::string target;               // its bytes, "-" when there is none
+  std::vector<std::string> others;  // the folder's other names
+  std::vector<Call> calls;          // the save's calls, in order
+  std::vector<std::string> written; // the names files were written under
+};
+
+// One save of kNew to kTarget, from `start`, with `fault` injected.
+Outcome SaveWith(Start start, std::function<Error(MemorySystem&, Call, const std::string&)> fault,
+                 bool unnamed_files = true, std::size_t disk_room = std::size_t(-1)) {
+  MemorySystem system;
+  system.unnamed_files = unnamed_files;
+  system.AddFolder("out");
+  if (start == Start::Old) system.AddFile(kTarget, kOld);
+  if (start == Start::Same) system.AddFile(kTarget, kNew);
+  system.disk_room = disk_room;
+  Outcome out;
+  system.fault = [&](Call call, const std::string& path) -> Error {
+    out.calls.push_back(call);
+    return fault ? fault(system, call, path) : Error{};
+  };
+  Saver saver(system);
+  const std::string_view text = kNew;
+  out.error = Text(saver.Write(kTarget, std::span<const std::string_view>(&text, 1)));
+  const std::string* bytes = system.FileAt(kTarget);
+  out.target = bytes != nullptr ? *bytes : "-";
+  for (const std::string& name : system.Names("out")) {
+    if (name != "a.java") out.others.push_back(name);
+  }
+  out.written = system.written;
+  return out;
+}
+
+bool Made(const Outcome& o, Call call) { return std::find(o.calls.begin(), o.calls.end(), call) != o.calls.end(); }
+
+// A fault that answers `call` with `code` the first `times` times.
+auto Refuse(Call call, int code, int times = 1 << 30) {
+  return [call, code, times, count = 0](MemorySystem&, Call c, const std::string& path) mutable -> Error {
+    if (c != call || count >= times) return {};
+    ++count;
+    return {"fault", code, path};
+  };
+}
+
+TEST(SaveFaults, EachWayEndsWithTheOldOrTheNewBytesAndNoTemporaryFile) {
+  struct Case {
+    std::string name;
+    Start start;
+    std::function<Error(MemorySystem&, Call, const std::string&)> fault;
+    bool unnamed_files;
+    std::size_t disk_room;
+    std::string error;   // "" for success
+    std::string target;  // its bytes at the end
+  };
+  const std::string target = kTarget;
+  const std::size_t none = std::size_t(-1);
+  const Case cases[] = {
+      {"new file, unnamed", Start::Fresh, nullptr, true, none, "", kNew},
+      {"new file, through a temporary file", Start::Fresh, nullptr, false, none, "", kNew},
+      {"changed file replaced", Start::Old, nullptr, true, none, "", kNew},
+      {"unchanged file kept", Start::Same, nullptr, true, none, "", kNew},
+      // Another run links the same bytes in under the name between the sweep
+      // and the link: the link finds it taken, the file is compared and kept.
+      {"target appears with the same bytes",
+       Start::Fresh,
+       [](MemorySystem& s, Call c, const std::string&) -> Error {
+         if (c == Call::SaveUnnamed && s.FileAt(kTarget) == nullptr) s.AddFile(kTarget, kNew);
+         return {};
+       },
+       true, none, "", kNew},
+      {"target appears with other bytes",
+       Start::Fresh,
+       [](MemorySystem& s, Call c, const std::string&) -> Error {
+         if (c == Call::SaveUnnamed && s.FileAt(kTarget) == nullptr) s.AddFile(kTarget, kOld);
+         return {};
+       },
+       true, none, "", kNew},
+      {"rename refused", Start::Old, Refuse(Call::Replace, EACCES), true, none,
+       "fault " + target + ": Permission denied", kOld},
+      {"close fails", Start::Old, Refuse(Call::Close, EIO), true, none,
+       "fault " + target + ": Input/output error", kOld},
+      {"permission bits refused", Start::Old, Refuse(Call::Finish, EPERM), true, none,
+       "fault " + target + ": Operation not permitted", kOld},
+      {"disk full, replacing", Start::Old, nullptr, true, 5, "write " + target + ": No space left on device", kOld},
+      {"disk full, new unnamed file", Start::Fresh, nullptr, true, 5,
+       "write " + target + ": No space left on device", "-"},
+      {"disk full, new file through a temporary file", Start::Fresh, nullptr, false, 5,
+       "write " + target + ": No space left on device", "-"},
+      // Held by another program a few times: waited for, then saved.
+      {"rename in use three times", Start::Old, Refuse(Call::Replace, platform::kInUse, 3), true, none, "", kNew},
+      {"compare in use twice", Start::Same, Refuse(Call::OpenForRead, platform::kInUse, 2), true, none, "", kNew},
+      // Held for good: that file fails, saying so, and keeps its bytes.
+      {"rename in use for good", Start::Old, Refuse(Call::Replace, platform::kInUse), true, none,
+       "fault " + target + ": In use by another program", kOld},
+      {"compare in use for good", Start::Same, Refuse(Call::OpenForRead, platform::kInUse), true, none,
+       "fault " + target + ": In use by another program", kNew},
+      // Another failure is not waited for.
+      {"compare refused otherwise", Start::Same, Refuse(Call::OpenForRead, EACCES), true, none, "", kNew},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = SaveWith(c.start, c.fault, c.unnamed_files, c.disk_room);
+    EXPECT_EQ(o.error, c.error);
+    EXPECT_EQ(o.target, c.target);
+    EXPECT_TRUE(o.others.empty()) << o.others.front();
+    // A file is only ever written under a temporary name, never under the
+    // target's, where it would be seen half-written.
+    for (const std::string& path : o.written) EXPECT_TRUE(path.starts_with("out/.memory-")) << path;
+  }
+}
+
+TEST(SaveFaults, AFileThatHoldsTheBytesIsNeitherWrittenNorRenamed) {
+  for (const bool unnamed_files : {true, false}) {
+    const Outcome o = SaveWith(Start::Same, nullptr, unnamed_files);
+    EXPECT_EQ(o.error, "");
+    for (Call call : {Call::SaveUnnamed, Call::CreateHeld, Call::WriteAll, Call::Replace, Call::MayWrite})
+      EXPECT_FALSE(Made(o, call)) << static_cast<int>(call);
+  }
+}
+
+TEST(SaveFaults, AFileInUseIsWaitedForAFewSecondsInGrowingPauses) {
+  struct Case {
+    Call held;
+    int times;        // how often it is found in use
+    int pauses;       // and waited for
+    long waited_ms;
+    bool saved;
+  };
+  const Case cases[] = {
+      {Call::Replace, 1, 1, 10, true},
+      {Call::Replace, 4, 4, 10 + 20 + 40 + 80, true},
+      // 10 + 20 + ... + 320 = 630, then 500 each, the last one cut to 5 s in all.
+      {Call::Replace, 1000, 15, 5000, false},
+      {Call::OpenForRead, 1000, 15, 5000, false},
+  };
+  for (const Case& c : cases) {
+    MemorySystem system;
+    system.AddFile(kTarget, c.held == Call::OpenForRead ? kNew : kOld);
+    int count = 0;
+    system.fault = [&](Call call, const std::string& path) -> Error {
+      if (call != c.held || count >= c.times) return {};
+      ++count;
+      return {"rename", platform::kInUse, path};
+    };
+    Saver saver(system);
+    const std::string_view text = kNew;
+    const Error error = saver.Write(kTarget, std::span<const std::string_view>(&text, 1));
+    EXPECT_EQ(!error, c.saved);
+    EXPECT_EQ(system.pauses, c.pauses);
+    EXPECT_EQ(system.paused.count(), c.waited_ms);
+    EXPECT_LE(system.paused, Patience::kMostInAll);
+  }
+}
+
+TEST(SaveFaults, AReadOnlyFileIsNotReplacedButKeptWhenItHoldsTheBytes) {
+  for (const bool same : {false, true}) {
+    MemorySystem system;
+    system.AddFile(kTarget, same ? kNew : kOld, 0444);
+    Saver saver(system);
+    const std::string_view text = kNew;
+    EXPECT_EQ(Text(saver.Write(kTarget, std::span<const std::string_view>(&text, 1))),
+              same ? "" : "open " + std::string(kTarget) + ": Permission denied");
+    EXPECT_EQ(*system.FileAt(kTarget), same ? kNew : kOld);
+    EXPECT_EQ(system.ModeOf(kTarget), 0444u);
+    EXPECT_EQ(system.Names("out").size(), 1u);
+  }
+}
+
+TEST(SaveFaults, AReplacedFileKeepsItsPermissionBits) {
+  MemorySystem system;
+  system.AddFile(kTarget, kOld, 0600);
+  Saver saver(system);
+  const std::string_view text = kNew;
+  EXPECT_EQ(Text(saver.Write(kTarget, std::span<const std::string_view>(&text, 1))), "");
+  EXPECT_EQ(system.ModeOf(kTarget), 0600u);
+}
+
+// The first save into a folder removes the temporary files of this program's
+// runs that ended, and keeps every other.
+TEST(SaveFaults, TheSweepRemovesOnlyTheLeftoversOfEndedRuns) {
+  MemorySystem system;
+  const std::string program = system.ProgramName();
+  const std::string here = system.InstanceId();
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {Saver::TempFileName(program, here, "7", 0), true},            // its run has ended
+      {Saver::TempFileName(program, here, "7.1d2f", 1), true},       // and with its start time
+      {Saver::TempFileName(program, here, "8", 0), false},           // its run is still going
+      {Saver::TempFileName(program, "0badf00d", "7", 0), false},     // another system's
+      {Saver::TempFileName("other", here, "7", 0), false},           // another program's
+      {"." + program + "-" + here + "-7-x.tmp", false},              // not of the form
+      {"keep.java", false},
+  };
+  system.running.insert("8");
+  for (const Case& c : cases) system.AddFile("out/" + c.name, "half");
+  Saver saver(system);
+  const std::string_view text = kNew;
+  EXPECT_EQ(Text(saver.Write(kTarget, std::span<const std::string_view>(&text, 1))), "");
+  for (const Case& c : cases) EXPECT_EQ(system.FileAt("out/" + c.name) == nullptr, c.removed) << c.name;
+}
+
+}  // namespace
+}  // namespace pipeline
