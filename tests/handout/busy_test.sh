@@ -17,7 +17,7 @@
 #     each device name written as a plain file or failing alone;
 #   - a read-only output: changed, that schema fails as an open for writing
 #     would, the file and its attribute kept; unchanged, left untouched;
-#   - a working folder so deep that its outputs' paths pass 260 characters;
+#   - outputs whose paths pass 260 characters;
 #   - the e2e suite's overlapping runs (8 started together, in a fresh folder
 #     and over stale outputs: each exits 0 with no failure line).
 # The outputs to change and the expected files are made by this build's own
@@ -86,7 +86,7 @@ verdict() {
   else
     echo "FAIL: $1"
     printf '    %s\n' "${problems[@]}"
-    [ -z "$console" ] || [ ! -s "$console" ] || sed 's/^/    | /' "$console"
+    [ -z "$console" ] || [ ! -s "$console" ] || sed -n "1,60s/^/    | /p" "$console"
     failed=$((failed + 1))
   fi
   problems=() console=
@@ -354,25 +354,31 @@ for p in "${names[@]}"; do
   # Each one not written fails alone: a failure line of its own, and the
   # run's status says so.
   expect_failures "$refused"
-  [ $ended = 0 ] || expect_status $((refused > 0 ? 1 : 0))
-  verdict "$p: the schemas ${devices[*]} beside plain ones: ended in ${took} s, $refused failed alone"
+  how="killed after $limit s"
+  if [ $ended = 1 ]; then
+    expect_status $((refused > 0 ? 1 : 0))
+    how="ended in $took s, $refused of them failed alone"
+  fi
+  verdict "$p: the schemas ${devices[*]} beside plain ones: $how"
 
-  # Paths past 260 characters: the working folder alone is longer, five
-  # folders named by 60 zeros each.
-  zeros=$(printf '%060d' 0)
-  dir=$scratch/$((n += 1))/$zeros/$zeros/$zeros/$zeros/$zeros
+  # Paths past 260 characters: schemas named with 60 characters in a working
+  # folder of 200. (A working folder that itself passes 260 is none that a
+  # Windows program can start in: Wine starts it in C:\windows then.)
+  dir=$scratch/$((n += 1))/
+  dir+=$(printf "%0$((198 - ${#dir}))d" 0)
+  long=$(printf '%056d' 0)
   mkdir -p "$dir/Protol" "$dir.expected/Protol"
-  for s in a b; do schema "$s" 0 >"$dir/Protol/$s.proto"; done
+  for s in "a$long" "b$long"; do schema "$s" 0 >"$dir/Protol/$s.proto"; done
   cp "$dir/Protol"/* "$dir.expected/Protol/"
   (cd "$dir.expected" && "$linux/$p" >/dev/null) || problem "the Linux $p failed on the schemas"
-  windows_path="Z:$dir/$out/a$ext"
+  windows_path="Z:$dir/$out/a$long$ext"
   [ ${#windows_path} -gt 260 ] || problem "the path $windows_path is only ${#windows_path} characters"
   run_wine "$dir" "$p"
   expect_status 0
   expect_failures 0
-  expect_saved "a$ext" "b$ext"
-  expect_written "$dir" "a$ext" "b$ext"
-  verdict "$p: a working folder whose outputs' paths have ${#windows_path} characters"
+  expect_saved "a$long$ext" "b$long$ext"
+  expect_written "$dir" "a$long$ext" "b$long$ext"
+  verdict "$p: outputs whose paths have ${#windows_path} characters, in a working folder of $((${#dir} + 2))"
 
   # Overlapping runs, by the e2e suite's test (its console is the run's here).
   console=$scratch/overlap-$p.txt
