@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,6 +54,18 @@ void DropToNobody() {
   }
 }
 
+// Whether nobody may start `path`: a clone in a folder closed to other users
+// (root's home, say) keeps it out.
+bool NobodyMayRun(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    DropToNobody();
+    _exit(access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_P(ReadOnlyOutput, IsRefusedWhereTheUserMayNotWriteIt) {
   const Row& row = GetParam();
   const bool root = geteuid() == 0;
@@ -60,6 +73,9 @@ TEST_P(ReadOnlyOutput, IsRefusedWhereTheUserMayNotWriteIt) {
   for (const Target& t : kTargets) {
     SCOPED_TRACE(t.program);
     const std::string binary = ProgramNamed(t.program).binary;
+    const bool drop = !row.as_root && root;
+    if (drop && !NobodyMayRun(binary))
+      GTEST_SKIP() << "nobody may not start " << binary << ": a folder on its way is closed to other users";
     ScratchDir scratch;
     const fs::path work = scratch.path() / "work";
     WriteFile(work / "Protol" / "a.proto", Schema("A", false));
@@ -80,7 +96,6 @@ TEST_P(ReadOnlyOutput, IsRefusedWhereTheUserMayNotWriteIt) {
     ASSERT_EQ(RunIn(fresh, binary).status, 0);
     const Tree expected = ReadTree(fresh / t.out);
 
-    const bool drop = !row.as_root && root;
     if (drop) {
       for (const auto& e : fs::recursive_directory_iterator(work))
         ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0) << e.path();
