@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct Target {
 inline const Target kTargets[] = {{"tarnel", "Protocal_java", ".java"},
                                   {"fenrik", "Protocal_go", ".go"},
                                   {"quorvi", "Protocal", ".ts"}};
+// A target in a test's name and messages: its program.
+inline void PrintTo(const Target& t, std::ostream* os) { *os << t.program; }
 const Program& ProgramNamed(const std::string& name);
 // The programs of this build, whatever the environment says.
 const Program& BuiltProgram(const std::string& name);
