@@ -20,8 +20,8 @@
 #       TOOL        only the rows of these tools (to divide a peer's time by
 #                   ours, name our program too)
 #       CSV         where the figures go (default bench/work/peers/DATE.csv);
-#                   CSV.txt beside it says when, where and how they were
-#                   measured, CSV.svg is their chart
+#                   beside it, the .txt of the same name says when, where
+#                   and how they were measured, the .svg is their chart
 #   bench/peers.sh --short
 #       What CI runs: 150 schemas of ../shared/corpus; the rows cp -r,
 #       tarnel, fenrik, quorvi and protoc --java_out of commands.tsv and those
@@ -34,7 +34,7 @@
 # each program of its "needs" column on PATH (this project installs none of
 # them), and the whole set of schemas, then on a quiet machine:
 #   bench/peers.sh -c DIR -o bench/peers/$(date +%F).csv
-#   python3 bench/peers/chart.py bench/peers/$(date +%F).csv docs/peers.svg
+#   bench/peers/chart.py bench/peers/$(date +%F).csv docs/peers.svg
 # and the README's table from the CSV and its .txt.
 #
 # Each row runs in bench/work/peers/run, laid out from CORPUS_DIR by
@@ -47,7 +47,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-usage() { sed -n '2,42p' "$0" >&2; exit 2; }
+usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" >&2; exit 2; }
 
 corpus_dir=$root/../shared/corpus
 runs=5 warmups=1 time_limit=1200 memory_limit= bin= out_csv= short=false sample=
@@ -74,6 +74,7 @@ shift $((OPTIND - 1))
 py=/usr/bin/python3
 need=()
 [ -x $py ] || need+=(python3)
+[ -x /usr/bin/time ] || need+=(time)
 $py -c 'import matplotlib' 2>/dev/null || need+=(python3-matplotlib)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq
