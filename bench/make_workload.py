@@ -303,12 +303,12 @@ GO_PACKAGE = re.compile(r"^\s*option\s+go_package\s*=", re.M)
 
 
 def import_path(rel):
-    """The path a schema is imported by: below the first root that holds it,
-    or below the corpus folder itself."""
-    for root in ROOTS:
+    """The root that holds a schema first (its index in ROOTS, len(ROOTS) for
+    the corpus folder itself) and the path it is imported by below it."""
+    for i, root in enumerate(ROOTS):
         if rel.startswith(root + "/"):
-            return rel[len(root) + 1:]
-    return rel
+            return i, rel[len(root) + 1:]
+    return len(ROOTS), rel
 
 
 def peers(args):
@@ -316,10 +316,10 @@ def peers(args):
     if args.sample and len(files) > args.sample:
         step = len(files) / args.sample
         files = [files[int(i * step)] for i in range(args.sample)]
-    placed = {}  # import path -> corpus path
+    placed = {}  # import path -> corpus path, the earlier root first
     shadowed = 0
-    for rel in files:
-        if placed.setdefault(import_path(rel), rel) != rel:
+    for (_, name), rel in sorted((import_path(rel), rel) for rel in files):
+        if placed.setdefault(name, rel) != rel:
             shadowed += 1
     os.makedirs(args.out)
     tree = os.path.join(args.out, "tree")

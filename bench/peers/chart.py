@@ -99,6 +99,7 @@ def main():
     times = [float(r["median_s"]) for r in rows if r["median_s"]] + [s for s in stops if s]
     peaks = [float(r["peak_mb"]) for r in rows if r["peak_mb"]]
     # Both scales span the figures, with room on the right for the labels.
+    times, peaks = times or [1.0], peaks or [1.0]
     left.set_xscale("log")
     left.set_xlim(min(times) / 2, max(times) * 30)
     left.set_xticks(*decades(times, seconds))

@@ -255,6 +255,9 @@ def main():
     p.add_argument("--corpus", default="", help="where the schemas came from, for the notes")
     args = p.parse_args()
 
+    if not os.path.exists("/proc/self/task/%d/children" % os.getpid()):
+        sys.exit("measure.py follows a run's processes through /proc/PID/task/TID/children, which this "
+                 "system lacks (Linux's CONFIG_PROC_CHILDREN)")
     if args.memory_limit is None:
         with open("/proc/meminfo") as f:
             args.memory_limit = megabytes(int(f.readline().split()[1])) * 3 / 4
