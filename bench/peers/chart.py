@@ -77,12 +77,15 @@ def main():
         rows = list(csv.DictReader(f))
     counts = [int(r["files_in"]) for r in rows if r["files_in"]]
     files = max(set(counts), key=counts.count) if counts else 0
-    order = sorted(range(len(rows)), key=lambda i: (GROUPS.index(g) if (g := group_of(rows[i])) in GROUPS
-                                                    else len(GROUPS), rows[i]["tool"] not in OURS, i))
+
+    def rank(i):
+        """Groups in the order of GROUPS (others last), ours first in each."""
+        g = group_of(rows[i])
+        return GROUPS.index(g) if g in GROUPS else len(GROUPS), rows[i]["tool"] not in OURS, i
 
     # From the top: a heading per group, then its rows.
-    lines = []  # (kind, text or row)
-    for i in order:
+    lines = []  # (kind, the group's name or the row, group)
+    for i in sorted(range(len(rows)), key=rank):
         g = group_of(rows[i])
         if not lines or lines[-1][2] != g:
             lines.append(("group", g, g))
@@ -97,7 +100,7 @@ def main():
         stop = re.search(r"(\d+(?:\.\d+)?) s\b", r["note"]) if r["finished"] == "no" else None
         stops.append(float(stop.group(1)) if stop else None)
     times = [float(r["median_s"]) for r in rows if r["median_s"]] + [s for s in stops if s]
-    peaks = [float(r["peak_mb"]) for r in rows if r["peak_mb"]]
+    peaks = [float(r["peak_mb"]) for r in rows if float(r["peak_mb"] or 0) > 0]
     # Both scales span the figures, with room on the right for the labels.
     times, peaks = times or [1.0], peaks or [1.0]
     left.set_xscale("log")
@@ -138,7 +141,7 @@ def main():
                 left.barh(y, stop, height=0.7, color="white", edgecolor=colour, hatch="////", linewidth=0.8)
             left.text(start * 1.2, y, textwrap.fill("did not finish: " + r["note"], 95), va="center", color=RED,
                       fontsize=8, linespacing=1.0, bbox={"facecolor": "white", "edgecolor": "none", "pad": 0.5})
-        if r["peak_mb"]:
+        if float(r["peak_mb"] or 0) > 0:
             mb = float(r["peak_mb"])
             if r["finished"] == "yes":
                 right.barh(y, mb, height=0.7, color=colour, linewidth=0)

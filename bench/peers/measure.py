@@ -13,23 +13,24 @@ whose time the row's is divided by), makes, command. Lines that start with
 "#" and empty lines are left out. In a command, PATH/NAME is replaced by where
 NAME is found on PATH and FILES by the schemas of tree/, as arguments.
 
-Each command runs in RUN_DIR through /bin/sh, in a process group of its own,
-with standard input and output from and to /dev/null and standard error to
-RUN_DIR/logs/, under GNU time (/usr/bin/time), which tells its peak memory. Before each run, out/ and the programs' output folders are
-removed, and out/ is made again with the folders the command writes into: the
-value of each --..._out= option that lies below out/, and the folder of any
-other path below out/. A run is stopped when it takes longer than the time
-limit or when its processes (the command's and their descendants) hold more
-memory than the memory limit together;
-the row is then reported as not finished, with where it stood, and not run
-again. So is a run that exits with a status other than 0.
+Each command runs in RUN_DIR through /bin/sh under GNU time (/usr/bin/time,
+which tells its peak memory), in a process group of its own, with standard
+input and output from and to /dev/null and standard error to RUN_DIR/logs/.
+Before each run, out/ and our programs' output folders are removed, and out/
+is made again with the folders the command writes into: the value of each
+--..._out= option that lies below out/, and the folder of any other path below
+out/. A run is stopped when it takes longer than the time limit or when its
+processes (the command's and all their descendants) hold more memory than the
+memory limit together; the row is then reported as not finished, with where
+it stood, and not run again. So is a run that exits with a status other
+than 0.
 
 The CSV has the columns of the figures in bench/peers/: the median wall time
 and the median processor time (user and system) of the timed runs, the peak
 memory (the larger of the biggest process's peak and the most the row's
 processes held at once in samples every 20 ms, in MB of 10^6 bytes), and the
-median over that of the row it is compared with. CSV.txt beside it says when,
-on what machine and with what settings it was measured.
+median over that of the row it is compared with. The .txt of the same name
+beside it says when, on what machine and with what settings it was measured.
 """
 import argparse
 import csv
@@ -254,6 +255,8 @@ def main():
     p.add_argument("--project-version", default="this project")
     p.add_argument("--corpus", default="", help="where the schemas came from, for the notes")
     args = p.parse_args()
+    if args.runs < 1:
+        sys.exit("--runs must be 1 or more")
 
     if not os.path.exists("/proc/self/task/%d/children" % os.getpid()):
         sys.exit("measure.py follows a run's processes through /proc/PID/task/TID/children, which this "
