@@ -25,7 +25,7 @@
 #   bench/peers.sh --short
 #       What CI runs: 150 schemas of ../shared/corpus; the rows cp -r,
 #       tarnel, fenrik, quorvi and protoc --java_out of commands.tsv and those
-#       of bench/peers/standins.tsv; 3 runs after 1 warm-up, 5 s and 256 MB a
+#       of bench/peers/standins.tsv; 3 runs after 1 warm-up, 5 s and 128 MB a
 #       run; cp, sleep and python3 the only programs on the rows' PATH besides
 #       ours, so that no other tool of this machine can run (protoc --java_out
 #       shows the skip). Writes bench/work/peers-short/short.csv, .txt, .svg.
@@ -94,7 +94,7 @@ work=$root/bench/work/peers
 rows_path=$bin:$PATH
 if $short; then
   work=$root/bench/work/peers-short
-  sample=150 runs=3 warmups=1 time_limit=5 memory_limit=256
+  sample=150 runs=3 warmups=1 time_limit=5 memory_limit=128
   tables=("$root/bench/peers/commands.tsv" "$root/bench/peers/standins.tsv")
   mapfile -t only < <(grep -v '^#' "$root/bench/peers/standins.tsv" | tail -n +2 | cut -f1)
   only+=("cp -r" tarnel fenrik quorvi "protoc --java_out")
