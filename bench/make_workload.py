@@ -27,6 +27,20 @@
       flat copy, dropping the files protoc names in errors (symbols defined
       twice across files) until the run succeeds. The result is closed under
       imports. Writes the paths, relative to CORPUS_DIR, one a line.
+
+  make_workload.py peers CORPUS_DIR OUT_DIR [--sample N]
+      Lays out the folder that bench/peers.sh runs each tool in:
+        tree/              every schema at its import path, the include roots
+                           of the corpus laid over one another (ROOTS, the
+                           first root that holds a file winning; a later
+                           file of the same import path is left out)
+        base.args          protoc's arguments, one a line: -Itree and the files
+        go_mappings.args   a Go import path (--go_opt=M...) for each file
+                           without its own go_package, one folder one package
+        files.txt          the files, as paths below tree/
+        Protol/            the same files, flat, as "corpus" writes them
+      With --sample N, only about N files of the corpus, evenly spaced in
+      path order.
 """
 import argparse
 import os
@@ -48,7 +62,17 @@ def flat_name(rel):
 
 
 def corpus(args):
-    files = all_protos(args.corpus)
+    chosen = None
+    if args.linkable:
+        with open(args.linkable) as f:
+            wanted = {line.strip() for line in f if line.strip()}
+        chosen = [rel for rel in all_protos(args.corpus) if rel in wanted]
+    flatten(args.corpus, args.out, chosen, quiet=getattr(args, "quiet", False))
+
+
+def flatten(corpus_dir, out_dir, chosen=None, quiet=False):
+    """Copies the files CHOSEN (default all) of CORPUS_DIR flat into OUT_DIR."""
+    files = all_protos(corpus_dir)
     # Import path -> flat name, the first root that holds it winning.
     by_import = {}
     for root in ROOTS:
@@ -56,24 +80,21 @@ def corpus(args):
         for rel in files:
             if rel.startswith(prefix):
                 by_import.setdefault(rel[len(prefix):], flat_name(rel))
-    chosen = files
-    if args.linkable:
-        with open(args.linkable) as f:
-            wanted = {line.strip() for line in f if line.strip()}
-        chosen = [rel for rel in files if rel in wanted]
-    os.makedirs(args.out, exist_ok=True)
+    if chosen is None:
+        chosen = files
+    os.makedirs(out_dir, exist_ok=True)
     total = 0
     for rel in chosen:
-        with open(os.path.join(args.corpus, rel), "rb") as f:
+        with open(os.path.join(corpus_dir, rel), "rb") as f:
             data = f.read()
         text = data.decode("utf-8", errors="surrogateescape")
         text = IMPORT.sub(lambda m: '%s"%s"' % (m.group(1), by_import.get(m.group(2), m.group(2))), text)
         out = text.encode("utf-8", errors="surrogateescape")
-        with open(os.path.join(args.out, flat_name(rel)), "wb") as f:
+        with open(os.path.join(out_dir, flat_name(rel)), "wb") as f:
             f.write(out)
         total += len(out)
-    if not getattr(args, "quiet", False):
-        print("%d files, %.1f MB in %s" % (len(chosen), total / 1e6, args.out))
+    if not quiet:
+        print("%d files, %.1f MB in %s" % (len(chosen), total / 1e6, out_dir))
 
 
 SCALARS = ["int32", "int64", "uint32", "uint64", "sint32", "sint64", "bool", "string", "bytes", "double",
@@ -278,6 +299,49 @@ def linkable(args):
     print("%d of the corpus files compile alone, %d together" % (len(alone), len(chosen)))
 
 
+GO_PACKAGE = re.compile(r"^\s*option\s+go_package\s*=", re.M)
+
+
+def import_path(rel):
+    """The root that holds a schema first (its index in ROOTS, len(ROOTS) for
+    the corpus folder itself) and the path it is imported by below it."""
+    for i, root in enumerate(ROOTS):
+        if rel.startswith(root + "/"):
+            return i, rel[len(root) + 1:]
+    return len(ROOTS), rel
+
+
+def peers(args):
+    files = all_protos(args.corpus)
+    if args.sample and len(files) > args.sample:
+        step = len(files) / args.sample
+        files = [files[int(i * step)] for i in range(args.sample)]
+    placed = {}  # import path -> corpus path, the earlier root first
+    shadowed = 0
+    for (_, name), rel in sorted((import_path(rel), rel) for rel in files):
+        if placed.setdefault(name, rel) != rel:
+            shadowed += 1
+    os.makedirs(args.out)
+    tree = os.path.join(args.out, "tree")
+    names = sorted(placed)
+    for name in names:
+        os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
+        shutil.copyfile(os.path.join(args.corpus, placed[name]), os.path.join(tree, name))
+    with open(os.path.join(args.out, "files.txt"), "w") as f:
+        f.write("".join("tree/%s\n" % name for name in names))
+    with open(os.path.join(args.out, "base.args"), "w") as f:
+        f.write("-Itree\n" + "".join("tree/%s\n" % name for name in names))
+    with open(os.path.join(args.out, "go_mappings.args"), "w") as f:
+        for name in names:
+            with open(os.path.join(tree, name), "rb") as schema:
+                text = schema.read().decode("utf-8", errors="replace")
+            if not GO_PACKAGE.search(text):
+                f.write("--go_opt=M%s=example.com/peers/%s\n" % (name, os.path.dirname(name) or "root"))
+    flatten(args.corpus, os.path.join(args.out, "Protol"), sorted(placed.values()), quiet=True)
+    print("%d files in %s/tree and %s/Protol%s" % (len(names), args.out, args.out,
+          " (%d left out: the import path of another)" % shadowed if shadowed else ""))
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = p.add_subparsers(dest="cmd", required=True)
@@ -296,6 +360,10 @@ def main():
     k = sub.add_parser("linkable")
     k.add_argument("corpus")
     k.add_argument("out")
+    e = sub.add_parser("peers")
+    e.add_argument("corpus")
+    e.add_argument("out")
+    e.add_argument("--sample", type=int)
     args = p.parse_args()
     if args.cmd == "corpus":
         corpus(args)
@@ -303,6 +371,8 @@ def main():
         synthetic(args)
     elif args.cmd == "dense":
         dense(args)
+    elif args.cmd == "peers":
+        peers(args)
     else:
         linkable(args)
 
