@@ -37,7 +37,7 @@ schema::ParseResult ReadAndParse(System& system, Handle file) {
     }
     std::size_t got = 0;
     if (const Error error = system.Read(file, source.end(), source.capacity() - length, got))
-      return ReadFailure(platform::Reason(error.code));
+      return ReadFailure(Reason(error.code));
     if (got == 0) break;
     source.Resize(length + got);
     // A regular file that gave all the bytes its size promised is at its

@@ -14,7 +14,7 @@ std::unique_ptr<schema::File> LoadSchema(Host& host, Console& out, const std::st
   schema::ParseResult parsed;
   try {
     if (const Error error = host.Load(path, parsed)) {
-      out.Line({"Error opening .proto file:", platform::Describe(error)});
+      out.Line({"Error opening .proto file:", Describe(error)});
       return nullptr;
     }
   } catch (const std::bad_alloc&) {
@@ -42,7 +42,7 @@ namespace {
 // false, having said why, when it cannot be made.
 bool MakeFolder(Host& host, Console& out, const std::string& dir) {
   if (const Error error = host.MakeDirs(dir)) {
-    out.Line({"Failed to create directory:", platform::Describe(error)});
+    out.Line({"Failed to create directory:", Describe(error)});
     return false;
   }
   out.Line({"Directory created successfully!"});
@@ -63,7 +63,7 @@ bool SaveTo(Host& host, Console& out, std::string_view output, const std::string
     if (state != PathState::Unknown) error = host.Write(path, content);
   }
   if (error) {
-    ReportSaveFailure(out, path, platform::Describe(error));
+    ReportSaveFailure(out, path, Describe(error));
     return false;
   }
   out.Line({"配置文件已生成", path});
@@ -87,7 +87,7 @@ bool RunAll(Host& host, const std::string& dirPath, std::string_view label, Cons
   if (host.Probe(dirPath) == PathState::Missing && !MakeFolder(host, out, dirPath)) return false;
   Listing listing = host.List(dirPath);
   if (listing.error) {
-    out.Line({platform::Describe(listing.error)});
+    out.Line({Describe(listing.error)});
     return false;
   }
   out.Format<"added by kovar @ 2024/11/27 17:35 kovar@example.com \n">();  // the banner

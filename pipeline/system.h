@@ -15,12 +15,16 @@
 
 namespace pipeline {
 
+// A failure as it crosses the seam, and the one place that words it for the
+// console.
+using platform::Describe;
 using platform::Error;
 using platform::Handle;
 using platform::kNoHandle;
 using platform::Listing;
 using platform::PathInfo;
 using platform::PathState;
+using platform::Reason;
 using Unnamed = platform::UnnamedFiles::Saved;
 
 // Each call is the platform layer's of the same name (platform/platform.h
