@@ -8,15 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "pipeline/patience.h"
 #include "pipeline/save.h"
 #include "pipeline/system.h"
 #include "schema/parse.h"
 
 namespace pipeline {
-
-// Reads everything from the open file `file` of `system`, then parses it. A
-// read failure is reported as a lexical error line.
-schema::ParseResult ReadAndParse(System& system, Handle file);
 
 class Host {
  public:
@@ -27,7 +24,10 @@ class Host {
   // Reads and parses the schema file at `path`, waiting a little for one that
   // another program holds (see Patience). The error of the open when it could
   // not be opened; otherwise `parsed` holds the outcome.
-  Error Load(const std::string& path, schema::ParseResult& parsed);
+  Error Load(const std::string& path, schema::ParseResult& parsed) {
+    Patience patience(system_);
+    return patience.Try([&] { return system_.Load(path, parsed); });
+  }
   PathState Probe(const std::string& path) { return system_.Probe(path); }
   Listing List(const std::string& path) { return system_.List(path); }
   Error MakeDirs(const std::string& path) { return system_.MakeDirs(path); }

@@ -151,6 +151,19 @@ Listing MemorySystem::List(const std::string& path) {
 
 // ---- Open files ------------------------------------------------------------------
 
+Error MemorySystem::Load(const std::string& path, schema::ParseResult& parsed) {
+  if (Error error = Fault(Call::Load, path)) return error;
+  const std::shared_ptr<Node> node = Resolve(CleanPath(path));
+  if (node == nullptr) return {"open", ENOENT, path};
+  if (node->kind == Node::Kind::Folder) {
+    parsed = {};
+    parsed.error = "<input>: read failed: " + Reason(EISDIR) + "\n";  // as a folder reads
+  } else {
+    parsed = schema::Parse(node->bytes);
+  }
+  return {};
+}
+
 Error MemorySystem::OpenForRead(const std::string& path, Handle& file) {
   file = kNoHandle;
   if (Error error = Fault(Call::OpenForRead, path)) return error;
@@ -159,15 +172,6 @@ Error MemorySystem::OpenForRead(const std::string& path, Handle& file) {
   file = next_handle_++;
   open_[file] = Open{std::move(node), path, 0, false};
   return {};
-}
-
-bool MemorySystem::IsRegular(Handle file, std::size_t& size) {
-  Open* open = Opened(file);
-  if (open == nullptr) return false;
-  Fault(Call::IsRegular, open->path);
-  if (open->node->kind != Node::Kind::File) return false;
-  size = open->node->bytes.size();
-  return true;
 }
 
 Error MemorySystem::Read(Handle file, char* into, std::size_t n, std::size_t& got) {

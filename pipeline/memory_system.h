@@ -23,14 +23,14 @@ class MemorySystem final : public System {
  public:
   // The calls, as a fault sees them.
   enum class Call {
-    Probe, MakeDirs, List, OpenForRead, IsRegular, Read, CreateHeld, WriteAll, Finish, Close,
+    Probe, MakeDirs, List, Load, OpenForRead, Read, CreateHeld, WriteAll, Finish, Close,
     LookUp, FollowLink, MayWrite, SaveUnnamed, Replace, Remove, RemoveIfAbandoned,
   };
   // Asked at the start of every call, with the call's path (a handle's: the
   // path it was opened by): an error it returns is the call's, which then
   // does nothing else. It may change the files meanwhile, as another program
   // would, and throw, as a full memory does. Calls without an error to give
-  // (IsRegular, Remove, RemoveIfAbandoned, and those that return no Error)
+  // (Remove, RemoveIfAbandoned, and those that return no Error)
   // take its changes and ignore what it returns.
   std::function<Error(Call call, const std::string& path)> fault;
   // Whether the system has unnamed files (as Linux has).
@@ -66,8 +66,8 @@ class MemorySystem final : public System {
   PathState Probe(const std::string& path) override;
   Error MakeDirs(const std::string& path) override;
   Listing List(const std::string& path) override;
+  Error Load(const std::string& path, schema::ParseResult& parsed) override;
   Error OpenForRead(const std::string& path, Handle& file) override;
-  bool IsRegular(Handle file, std::size_t& size) override;
   Error Read(Handle file, char* into, std::size_t n, std::size_t& got) override;
   Error CreateHeld(const std::string& path, Handle& file) override;
   Error WriteAll(Handle file, std::span<const std::string_view> pieces) override;

@@ -29,9 +29,8 @@ class Patience {
   // another reason, or the wait is over: its last error.
   template <class Call>
   Error Try(Call&& call) {
-    Error error;
-    while ((error = call()) && Again(error)) {
-    }
+    Error error = call();
+    while (Again(error)) error = call();
     return error;
   }
 

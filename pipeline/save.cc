@@ -19,7 +19,7 @@ std::string DirOf(const std::string& path) {
 // `error`, naming `path`: the path the caller asked to save, whichever file
 // the failing call was about.
 Error Naming(Error error, const std::string& path) {
-  error.path = path;
+  error.set_path(path);
   return error;
 }
 
@@ -194,8 +194,7 @@ Error Saver::Write(const std::string& path, std::span<const std::string_view> pi
   PathInfo found;
   if (look_up_first) found = system_.LookUp(path);
   if (!look_up_first || found.kind == Kind::Missing) {
-    Error error;
-    if (WriteNewFile(path, folder, pieces, error)) return error;
+    if (Unnamed saved = WriteNewFile(path, folder, pieces); saved.supported) return std::move(saved.error);
     found = system_.LookUp(path);
   }
   // A link that leads to something is followed, as opening the target would;
@@ -209,7 +208,7 @@ Error Saver::Write(const std::string& path, std::span<const std::string_view> pi
     for (std::string_view p : pieces) size += p.size();
     Error held;
     if (found.size == size && Unchanged(target, size, pieces, patience, held)) return {};
-    if (held) return Naming(held, path);
+    if (held) return Naming(std::move(held), path);
     // A file its user made read-only (a version control system's, say, that
     // is not checked out) is not written over behind the user's back.
     if (Error refused = system_.MayWrite(target)) return Naming(refused, path);
@@ -248,15 +247,12 @@ bool Saver::Unchanged(const std::string& target, std::size_t size, std::span<con
   }
 }
 
-// Writes the new file `path` unnamed in its folder and links it in: true when
-// the system took that way, with `error` set on a failure; false, having
-// changed nothing, where it has no unnamed files or the name is taken.
-bool Saver::WriteNewFile(const std::string& path, const std::string& folder, std::span<const std::string_view> pieces,
-                         Error& error) {
-  Unnamed saved = system_.SaveUnnamed(path, folder, pieces);
-  if (!saved.supported) return false;
-  error = std::move(saved.error);
-  return true;
+// Writes the new file `path` unnamed in its folder and links it in; not
+// supported, having changed nothing, where the system has no unnamed files
+// or the name is taken.
+Unnamed Saver::WriteNewFile(const std::string& path, const std::string& folder,
+                            std::span<const std::string_view> pieces) {
+  return system_.SaveUnnamed(path, folder, pieces);
 }
 
 // The name is taken (by an earlier output, a link, a folder), or the system

@@ -58,8 +58,7 @@ class Saver {
   // The three ways of saving.
   bool Unchanged(const std::string& target, std::size_t size, std::span<const std::string_view> pieces,
                  Patience& patience, Error& held);
-  bool WriteNewFile(const std::string& path, const std::string& folder, std::span<const std::string_view> pieces,
-                    Error& error);
+  Unnamed WriteNewFile(const std::string& path, const std::string& folder, std::span<const std::string_view> pieces);
   Error ReplaceThroughTemporaryFile(const std::string& target, const PathInfo& found,
                                     std::span<const std::string_view> pieces, Patience& patience);
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "schema/parse.h"
 
 namespace pipeline {
 
@@ -38,9 +39,12 @@ class System {
   virtual Error MakeDirs(const std::string& path) = 0;
   virtual Listing List(const std::string& path) = 0;
 
+  // ---- Schemas: the file at `path` read whole and parsed into `parsed`
+  // (see ReadAndParse); the error when it could not be opened.
+  virtual Error Load(const std::string& path, schema::ParseResult& parsed) = 0;
+
   // ---- Open files
   virtual Error OpenForRead(const std::string& path, Handle& file) = 0;
-  virtual bool IsRegular(Handle file, std::size_t& size) = 0;
   virtual Error Read(Handle file, char* into, std::size_t n, std::size_t& got) = 0;
   virtual Error CreateHeld(const std::string& path, Handle& file) = 0;
   virtual Error WriteAll(Handle file, std::span<const std::string_view> pieces) = 0;
@@ -91,6 +95,10 @@ class OpenFile {
   Handle handle_;
 };
 
+// Reads everything from the open file `file`, then parses it. A read failure
+// is reported as a lexical error line.
+schema::ParseResult ReadAndParse(const platform::File& file);
+
 // The system itself, through the platform layer.
 class PlatformSystem final : public System {
  public:
@@ -101,8 +109,8 @@ class PlatformSystem final : public System {
   PathState Probe(const std::string& path) override;
   Error MakeDirs(const std::string& path) override;
   Listing List(const std::string& path) override;
+  Error Load(const std::string& path, schema::ParseResult& parsed) override;
   Error OpenForRead(const std::string& path, Handle& file) override;
-  bool IsRegular(Handle file, std::size_t& size) override;
   Error Read(Handle file, char* into, std::size_t n, std::size_t& got) override;
   Error CreateHeld(const std::string& path, Handle& file) override;
   Error WriteAll(Handle file, std::span<const std::string_view> pieces) override;

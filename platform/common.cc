@@ -11,8 +11,6 @@ namespace platform {
 
 // ---- Errors ---------------------------------------------------------------
 
-bool Error::missing() const { return code == ENOENT; }
-
 std::string Reason(int code) {
   if (code == kInUse) return "In use by another program";
   if (code == kNotADiskFile) return "Not a file on a disk";
@@ -21,7 +19,7 @@ std::string Reason(int code) {
 
 std::string Describe(const Error& error) {
   std::string s;
-  s.append(error.op).append(" ").append(error.path).append(": ").append(Reason(error.code));
+  s.append(error.op).append(" ").append(error.path()).append(": ").append(Reason(error.code));
   return s;
 }
 
@@ -43,15 +41,9 @@ Error MakeDirs(const std::string& path) {
       // the path cannot be a folder at all.
       if (pos != std::string::npos) code = ENOTDIR;
     }
-    return {"mkdir", code, std::move(prefix)};
+    return {"mkdir", code, prefix};
   }
   return {};
-}
-
-void Listing::Add(std::string_view name) {
-  if (name == "." || name == "..") return;
-  text.insert(text.end(), name.begin(), name.end());
-  ends_.push_back(text.size());
 }
 
 void Listing::Finish() {

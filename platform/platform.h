@@ -11,9 +11,11 @@
 // the console shows.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,16 +31,33 @@ namespace platform {
 // such locks and never gives it.
 inline constexpr int kInUse = -0x10000;  // beyond every errno and Windows error
 
-struct Error {
+class Error {
+ public:
+  Error() = default;
+  Error(std::string_view what, int reason, std::string_view path = {})
+      : op(what), code(reason), path_(path.empty() ? nullptr : new std::string(path)) {}
+  Error(const Error& other) : op(other.op), code(other.code), path_(other.path_ ? new std::string(*other.path_) : nullptr) {}
+  Error& operator=(const Error& other) { return *this = Error(other); }
+  Error(Error&&) noexcept = default;
+  Error& operator=(Error&&) noexcept = default;
+
   std::string_view op;  // "open", "mkdir", "rename", ...; a text that lives for ever
   int code = 0;         // the reason; 0: no failure
-  std::string path;     // what the failure names
+
+  // What the failure names.
+  std::string_view path() const { return path_ ? std::string_view(*path_) : std::string_view(); }
+  void set_path(std::string_view path) { path_.reset(path.empty() ? nullptr : new std::string(path)); }
 
   bool failed() const { return code != 0; }
   explicit operator bool() const { return failed(); }
   // Nothing is at the path (or at a folder on the way to it).
-  bool missing() const;
+  bool missing() const { return code == ENOENT; }
   bool in_use() const { return code == kInUse; }
+
+ private:
+  // Held apart, so that an Error that is no failure, as nearly every one is,
+  // costs nothing to make, pass on and drop.
+  std::unique_ptr<const std::string> path_;
 };
 
 // "op path: reason", the form of every failure of the file system.
@@ -71,7 +90,11 @@ struct Listing {
   // For those that make listings: the names are added one by one as they come
   // ("." and ".." are left out), then indexed once the text has stopped
   // growing; a failure drops what was added.
-  void Add(std::string_view name);
+  void Add(std::string_view name) {
+    if (name == "." || name == "..") return;
+    text.insert(text.end(), name.begin(), name.end());
+    ends_.push_back(text.size());
+  }
   void Finish();
   void Fail(Error failure);
 

@@ -65,8 +65,7 @@ TEST_F(FsTest, ListingTellsOpenFailuresFromListingFailures) {
 // file is an empty schema even when the heap holds stale bytes where its text
 // goes (a text without its end mark would show).
 TEST(ReadAndParse, ReadsEveryKindOfFile) {
-  PlatformSystem system;
-  const auto read_and_parse = [&](const platform::File& file) { return ReadAndParse(system, file.get()); };
+  const auto read_and_parse = [](const platform::File& file) { return ReadAndParse(file); };
   const platform::File folder(open(".", O_RDONLY | O_DIRECTORY));
   ASSERT_TRUE(folder.ok());
   schema::ParseResult r = read_and_parse(folder);
