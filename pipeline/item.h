@@ -50,12 +50,11 @@ consteval auto OutputPath() {
 
 // The comment that heads every output file, as frame lines: the schema it
 // was made from, and by whom (`author`, a line each language has of its own).
+// Its four lines are one template, written in one step.
 template <Template author>
 void Banner(Writer& w, std::string_view name) {
-  FrameLine<"/**">(w);
-  FrameLine<"由 %s.proto 文件生成 ...">(w, name);
-  FrameLine<author>(w);
-  FrameLine<"*/">(w);
+  w.Line<Joined<AsLine<false, "/**">(), AsLine<false, "由 %s.proto 文件生成 ...">(), AsLine<false, author>(),
+                AsLine<false, "*/">()>()>(name);
 }
 
 // The memory that the jobs of a run hand on, one to the next, owned by the
