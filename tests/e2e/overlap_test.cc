@@ -62,7 +62,7 @@ std::string ConsoleFault(const Target& t, const std::string& console) {
 TEST(Overlap, RunsStartedTogetherInOneFolderAreEachRight) {
   if (TestingOtherPrograms()) GTEST_SKIP() << "the overlap is tested on this build's programs";
   const int rounds = Rounds();
-  for (const Target& t : kTargets) {
+  for (const Target& t : Targets()) {
     SCOPED_TRACE(t.program);
     const std::string binary = ProgramNamed(t.program).binary;
     ScratchDir scratch;

@@ -10,7 +10,7 @@
 namespace e2e {
 
 struct Program {
-  std::string name;  // tarnel, fenrik, quorvi
+  std::string name;  // as in the table of languages: tarnel, say
   std::string binary;
 };
 // The programs under test: those of this build, or, when PROTOGEN_PROGRAMS
@@ -19,13 +19,13 @@ struct Program {
 // ("qemu-aarch64 -L /usr/aarch64-linux-gnu").
 const std::vector<Program>& Programs();
 
-// Each program with the folder it writes and the extension of its files.
+// Each program with the folder it writes and the extension of its files: a
+// row of the table of languages (languages.h) each, in its order.
 struct Target {
+  std::string language;  // java, say
   std::string program, out, ext;
 };
-inline const Target kTargets[] = {{"tarnel", "Protocal_java", ".java"},
-                                  {"fenrik", "Protocal_go", ".go"},
-                                  {"quorvi", "Protocal", ".ts"}};
+const std::vector<Target>& Targets();
 const Program& ProgramNamed(const std::string& name);
 // The programs of this build, whatever the environment says.
 const Program& BuiltProgram(const std::string& name);
