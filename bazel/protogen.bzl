@@ -103,7 +103,7 @@ protogen = rule(
             default = Label("//programs:tarnel"),
             executable = True,
             cfg = "exec",
-            doc = "One of the programs of the table languages.bzl: tarnel (Java), fenrik (Go) or quorvi (TypeScript) now.",
+            doc = "One of the programs of languages.bzl: tarnel (Java), fenrik (Go) or quorvi (TypeScript).",
         ),
     },
 )

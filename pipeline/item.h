@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "languages.h"
 #include "pipeline/console.h"
 #include "pipeline/format.h"
 #include "pipeline/host.h"
 #include "pipeline/job.h"
 #include "pipeline/names.h"
-#include "languages.h"
 #include "pipeline/table_info.h"
 #include "schema/tree.h"
 #include "schema/walk.h"

@@ -38,7 +38,9 @@ struct Target {
 
 std::vector<Target> Targets() {
   std::vector<Target> targets;
-  for (const e2e::Target& t : e2e::Targets()) targets.push_back({t.program, e2e::ProgramNamed(t.program).binary, t.out});
+  for (const e2e::Target& t : e2e::Targets()) {
+    targets.push_back({t.program, e2e::ProgramNamed(t.program).binary, t.out});
+  }
   return targets;
 }
 

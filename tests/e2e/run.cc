@@ -28,7 +28,9 @@ namespace {
 const std::vector<Program>& Built() {
   static const std::vector<Program> programs = [] {
     std::vector<Program> p;
-    for (const Target& t : Targets()) p.push_back({t.program, (fs::path(PROTOGEN_BUILT_PROGRAMS) / t.program).string()});
+    for (const Target& t : Targets()) {
+      p.push_back({t.program, (fs::path(PROTOGEN_BUILT_PROGRAMS) / t.program).string()});
+    }
     return p;
   }();
   return programs;

@@ -66,7 +66,8 @@ for preset in "${presets[@]}"; do
   done
   if [ $generator = ZIP ]; then
     held=$(cd "$out/$preset" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
-    expected=$( (printf '%s\n' ./LICENSE.txt ./README.md; printf './bin/%s.exe\n' "${names[@]}") | LC_ALL=C sort | tr '\n' ' ')
+    expected=$( (printf '%s\n' ./LICENSE.txt ./README.md; printf './bin/%s.exe\n' "${names[@]}") |
+                LC_ALL=C sort | tr '\n' ' ')
     [ "$held" = "$expected" ] || bad "$file holds $held"
   fi
 done
