@@ -1,7 +1,8 @@
-"""How the C++ of this tree is built: its compiler options, and one library
-per folder of code."""
+"""How the C++ of this tree is built: its compiler options, one library per
+folder of code, and the header of the table of languages."""
 
 load("@rules_cc//cc:defs.bzl", "cc_library")
+load("//:languages.bzl", "LANGUAGES")
 
 PROTOGEN_COPTS = ["-std=c++20"]
 
@@ -23,4 +24,32 @@ def protogen_library(name, deps = []):
         local_defines = _PLATFORM_DEFINES,
         visibility = ["//visibility:public"],
         deps = deps,
+    )
+
+def _languages_header_impl(ctx):
+    rows = ["inline constexpr Language %s{\"%s\", \"%s\", \"%s\", \"%s\"};" % ((row[0],) + row) for row in LANGUAGES]
+    ctx.actions.expand_template(
+        template = ctx.file.template,
+        output = ctx.outputs.out,
+        substitutions = {
+            "@LANGUAGE_ROWS@": "\n".join(rows),
+            "@LANGUAGE_NAMES@": ", ".join([row[0] for row in LANGUAGES]),
+        },
+    )
+
+_languages_header = rule(
+    implementation = _languages_header_impl,
+    attrs = {
+        "template": attr.label(allow_single_file = True),
+        "out": attr.output(),
+    },
+)
+
+def protogen_languages(name):
+    """The table of languages.bzl as the C++ header languages.h (of languages.h.in), in the library name."""
+    _languages_header(name = name + "_header", template = "languages.h.in", out = "languages.h")
+    cc_library(
+        name = name,
+        hdrs = ["languages.h"],
+        visibility = ["//visibility:public"],
     )

@@ -15,11 +15,14 @@ leaves out without a word.
 
 The program runs once for all the schemas of the rule, in a folder of its
 own where they are laid out as its ./Protol. Each schema gives one output,
-known before the action runs: <name>/Protocal_java/<schema>.java (tarnel),
-<name>/Protocal_go/<schema>.go (fenrik) or <name>/Protocal/<schema>.ts
-(quorvi), <schema> being the file name without its final ".proto". A schema
-that fails fails the action, with the program's console as its message.
+known before the action runs: <name>/<folder>/<schema><extension>, with the
+program's output folder and extension in the table of languages
+(languages.bzl: Protocal_java and .java for tarnel, say), <schema> being the
+file name without its final ".proto". A schema that fails fails the action,
+with the program's console as its message.
 """
+
+load("//:languages.bzl", "LANGUAGES")
 
 def protogen_schemas(folder = "Protol"):
     """Every schema in folder that the programs take: each file whose name ends in ".proto".
@@ -37,11 +40,7 @@ def protogen_schemas(folder = "Protol"):
     )
 
 # Per program: the output folder it writes and the extension of its files.
-_PROGRAMS = {
-    "tarnel": ("Protocal_java", ".java"),
-    "fenrik": ("Protocal_go", ".go"),
-    "quorvi": ("Protocal", ".ts"),
-}
+_PROGRAMS = {program: (folder, extension) for _language, program, folder, extension in LANGUAGES}
 
 # Run in the action's folder: $1 the output folder, $2 the program, then the
 # schemas. The work folder holds the schemas' links as Protol/ and the
@@ -65,7 +64,7 @@ fi
 def _protogen_impl(ctx):
     program = ctx.executable.program
     if program.basename not in _PROGRAMS:
-        fail("program must be tarnel, fenrik or quorvi, not " + program.basename)
+        fail("program must be one of %s, not %s" % (", ".join(_PROGRAMS.keys()), program.basename))
     folder, extension = _PROGRAMS[program.basename]
     if not ctx.files.srcs:
         fail("no schemas in srcs")
@@ -97,14 +96,14 @@ def _protogen_impl(ctx):
 
 protogen = rule(
     implementation = _protogen_impl,
-    doc = "Plain declarations of .proto schemas by tarnel, fenrik or quorvi.",
+    doc = "Plain declarations of .proto schemas by one of the programs of languages.bzl.",
     attrs = {
         "srcs": attr.label_list(allow_files = [".proto"], doc = "The schemas."),
         "program": attr.label(
             default = Label("//programs:tarnel"),
             executable = True,
             cfg = "exec",
-            doc = "tarnel (Java), fenrik (Go) or quorvi (TypeScript).",
+            doc = "One of the programs of languages.bzl: tarnel (Java), fenrik (Go) or quorvi (TypeScript).",
         ),
     },
 )

@@ -219,7 +219,7 @@ void BlockLine(Writer& w, const V&... values) {
   w.Line<AsLine<true, tmpl>()>(values...);
 }
 
-// Lines without values, one after the other, as one template.
+// Lines one after the other, as one template.
 template <Template... lines>
 consteval auto Joined() {
   constexpr std::size_t n = ((sizeof(lines.text) - 1) + ... + 0) + 1;

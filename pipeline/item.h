@@ -3,6 +3,8 @@
 // label and file frame, and what its builders take from it (table_info.h).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
 #include <span>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "languages.h"
 #include "pipeline/console.h"
 #include "pipeline/format.h"
 #include "pipeline/host.h"
@@ -21,6 +24,38 @@
 #include "schema/walk.h"
 
 namespace pipeline {
+
+// A language's output folder as its program names it: "./" and the folder of
+// its row in the table of languages (languages.h).
+template <const languages::Language& row>
+inline constexpr auto kOutputFolderText = [] {
+  std::array<char, 2 + row.folder.size()> text{'.', '/'};
+  std::copy(row.folder.begin(), row.folder.end(), text.begin() + 2);
+  return text;
+}();
+template <const languages::Language& row>
+inline constexpr std::string_view kOutputFolder{kOutputFolderText<row>.data(), kOutputFolderText<row>.size()};
+
+// The template of an output's path, "%s/%s" and the extension of the
+// language's row: the output folder, "/", the schema's name without
+// ".proto", the extension.
+template <const languages::Language& row>
+consteval auto OutputPath() {
+  constexpr std::string_view head = "%s/%s";
+  char text[head.size() + row.extension.size() + 1] = {};
+  std::copy(head.begin(), head.end(), text);
+  std::copy(row.extension.begin(), row.extension.end(), text + head.size());
+  return Template<sizeof(text)>(text);
+}
+
+// The comment that heads every output file, as frame lines: the schema it
+// was made from, and by whom (`author`, a line each language has of its own).
+// Its four lines are one template, written in one step.
+template <Template author>
+void Banner(Writer& w, std::string_view name) {
+  w.Line<Joined<AsLine<false, "/**">(), AsLine<false, "由 %s.proto 文件生成 ...">(), AsLine<false, author>(),
+                AsLine<false, "*/">()>()>(name);
+}
 
 // The memory that the jobs of a run hand on, one to the next, owned by the
 // run: the lists and texts of a job record, emptied when its job is done,

@@ -1,8 +1,8 @@
 // The two block builders of an emitter: one enum block per schema enum and
-// one class block per message or extend block. The shape is the same for every
-// language, and so is the class block but for its lines: each emitter defines
-// Init for its own `Lang`, and in `Lang` its type map and the class block's
-// lines (see DoData).
+// one class block per message or extend block, written once for every
+// language. What a language has of its own stands in its traits `Lang`
+// (to_<language>/<language>.h): the enum block (see Init), its type map and
+// the class block's lines (see DoData).
 //
 // Some names are those the generators have always had, and stay though
 // nothing reads them: the builders' `p` and `m`, the job's `m` (item.h), and
@@ -57,17 +57,16 @@ struct EnumTableInfo {
   schema::Node p;
   BlockText file_content;
 
-  // Stores the enum in `p` and builds the whole block.
-  void Init(const schema::Node& p);
+  // Stores the enum in `p` and builds the whole block, as Lang::EnumBlock
+  // writes it.
+  void Init(const schema::Node& e) {
+    p = e;
+    Lang::EnumBlock(file_content, e);
+  }
   // One block line, written by `w` while the block is built.
   template <Template format, class... V>
   static void WLine(Writer& w, const V&... values) {
     BlockLine<format>(w, values...);
-  }
-  // Block lines without values, one after the other, as WLine writes each.
-  template <Template... formats>
-  static void WLines(Writer& w) {
-    BlockLines<formats...>(w);
   }
   std::string_view GetDataContent() const { return file_content.view(); }
 };

@@ -1,7 +1,7 @@
 // fenrik: what the Go output has of its own: its type map, its file frame,
-// where its files go, the lines of its blocks (the enum block's are Init's,
-// in table_info.cc). The job, the driver and the builders are pipeline's,
-// named for Go below.
+// the lines of its blocks, its names. Where its files go stands in its row of
+// the table of languages (languages.bzl). The job, the driver and the
+// builders are pipeline's, named for Go below.
 #pragma once
 
 #include <string_view>
@@ -28,16 +28,15 @@ struct Go {
   // The file frame: its lines before the blocks and after them.
   static void Head(pipeline::Writer& w, std::string_view packageName, std::string_view Name) {
     pipeline::FrameLine<"package %s">(w, packageName);
-    pipeline::FrameLine<"/**">(w);
-    pipeline::FrameLine<"由 %s.proto 文件生成 ...">(w, Name);
-    pipeline::FrameLine<"author:kovar  2024.11.27">(w);
-    pipeline::FrameLine<"*/">(w);
+    pipeline::Banner<"author:kovar  2024.11.27">(w, Name);
   }
-  static constexpr std::string_view kOutput = "./Protocal_go";
-  static constexpr pipeline::Template kPathTemplate = "%s/%s.go";
-  static constexpr std::string_view kLabel = "Go";
   static void Tail(pipeline::Writer&, std::string_view, std::string_view) {}
+  static constexpr std::string_view kOutput = pipeline::kOutputFolder<languages::go>;
+  static constexpr auto kPathTemplate = pipeline::OutputPath<languages::go>();
+  static constexpr std::string_view kLabel = "Go";
 
+  // The enum block: a type and its constants (table_info.cc).
+  static void EnumBlock(pipeline::BlockText& block, const schema::Node& e);
   // The class block's first line, and the line of each field.
   static constexpr pipeline::Template kClassLine = "type %s struct {";
   static void FieldLine(pipeline::Writer& w, std::string_view name, GoType t) {
@@ -58,6 +57,3 @@ inline EnumGoTableInfo NewEnumGoTableInfo(const schema::Node&) { return {}; }
 inline ClassGoTableInfo NewClassGoTableInfo() { return {}; }
 
 }  // namespace to_go
-
-template <>
-void to_go::EnumGoTableInfo::Init(const schema::Node& p);

@@ -1,15 +1,14 @@
 #include "to_go/go.h"
 
-template <>
-void to_go::EnumGoTableInfo::Init(const schema::Node& e) {
-  p = e;
-  file_content.Build([&](pipeline::Writer& w) {
-    if (e.has_comment()) WLine<"//%s">(w, e.comment());
-    WLine<"type %s int32">(w, e.name());
-    WLine<"const (">(w);
+void to_go::Go::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
+  block.Build([&](pipeline::Writer& w) {
+    using pipeline::BlockLine;
+    if (e.has_comment()) BlockLine<"//%s">(w, e.comment());
+    BlockLine<"type %s int32">(w, e.name());
+    BlockLine<"const (">(w);
     for (const schema::Node& v : e.children()) {
-      if (v.kind() == schema::Kind::EnumValue) WLine<" %s %s = %d">(w, v.name(), e.name(), v.number());
+      if (v.kind() == schema::Kind::EnumValue) BlockLine<" %s %s = %d">(w, v.name(), e.name(), v.number());
     }
-    WLine<" )">(w);
+    BlockLine<" )">(w);
   });
 }

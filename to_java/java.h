@@ -1,7 +1,7 @@
 // tarnel: what the Java output has of its own: its type map, its file frame,
-// where its files go, the lines of its blocks (the enum block's are Init's,
-// in table_info.cc). The job, the driver and the builders are pipeline's,
-// named for Java below.
+// the lines of its blocks, its names. Where its files go stands in its row of
+// the table of languages (languages.bzl). The job, the driver and the
+// builders are pipeline's, named for Java below.
 #pragma once
 
 #include <string_view>
@@ -23,16 +23,15 @@ struct Java {
   // The file frame: its lines before the blocks and after them.
   static void Head(pipeline::Writer& w, std::string_view packageName, std::string_view Name) {
     pipeline::FrameLine<"package %s;">(w, packageName);
-    pipeline::FrameLine<"/**">(w);
-    pipeline::FrameLine<"由 %s.proto 文件生成 ...">(w, Name);
-    pipeline::FrameLine<"author:kovar  2024.11.27">(w);
-    pipeline::FrameLine<"*/">(w);
+    pipeline::Banner<"author:kovar  2024.11.27">(w, Name);
   }
-  static constexpr std::string_view kOutput = "./Protocal_java";
-  static constexpr pipeline::Template kPathTemplate = "%s/%s.java";
-  static constexpr std::string_view kLabel = "java";
   static void Tail(pipeline::Writer&, std::string_view, std::string_view) {}
+  static constexpr std::string_view kOutput = pipeline::kOutputFolder<languages::java>;
+  static constexpr auto kPathTemplate = pipeline::OutputPath<languages::java>();
+  static constexpr std::string_view kLabel = "java";
 
+  // The enum block (table_info.cc, with the mending of its comment lines).
+  static void EnumBlock(pipeline::BlockText& block, const schema::Node& e);
   // The class block's first line, and the line of each field.
   static constexpr pipeline::Template kClassLine = "class %s {";
   static void FieldLine(pipeline::Writer& w, std::string_view name, std::string_view otype) {
@@ -49,6 +48,3 @@ inline EnumJavaTableInfo NewEnumJavaTableInfo(const schema::Node&) { return {}; 
 inline ClassJavaTableInfo NewClassJavaTableInfo() { return {}; }
 
 }  // namespace to_java
-
-template <>
-void to_java::EnumJavaTableInfo::Init(const schema::Node& p);

@@ -7,9 +7,7 @@
 
 #include "to_java/comment.h"
 
-template <>
-void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
-  p = e;
+void to_java::Java::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
   std::vector<std::string> lines;
   std::vector<std::string_view> views;
   std::optional<to_java::JavaCommentLines> mended;
@@ -31,14 +29,15 @@ void to_java::EnumJavaTableInfo::Init(const schema::Node& e) {
     }
     mended.emplace(comment);
   }
-  file_content.Build([&](pipeline::Writer& w) {
-    if (mended) WLine<"//%s">(w, mended->lines());
-    WLine<"enum %s {">(w, e.name());
+  block.Build([&](pipeline::Writer& w) {
+    using pipeline::BlockLine, pipeline::BlockLines;
+    if (mended) BlockLine<"//%s">(w, mended->lines());
+    BlockLine<"enum %s {">(w, e.name());
     for (const schema::Node& v : e.children()) {
-      if (v.kind() == schema::Kind::EnumValue) WLine<" %s(%d),">(w, v.name(), v.number());
+      if (v.kind() == schema::Kind::EnumValue) BlockLine<" %s(%d),">(w, v.name(), v.number());
     }
-    WLines<"\t;", "", "private final int code;", "// 构造器">(w);
-    WLine<"%s(int code) {">(w, e.name());
-    WLines<"\tthis.code = code;", "}", "// 获取枚举值的代码", "public int GetCode() {", "\treturn code;", "}", " }">(w);
+    BlockLines<"\t;", "", "private final int code;", "// 构造器">(w);
+    BlockLine<"%s(int code) {">(w, e.name());
+    BlockLines<"\tthis.code = code;", "}", "// 获取枚举值的代码", "public int GetCode() {", "\treturn code;", "}", " }">(w);
   });
 }

@@ -1,7 +1,7 @@
 // quorvi: what the TypeScript output has of its own: its type map, its file
-// frame, where its files go, the lines of its blocks (the enum block's are
-// Init's, in table_info.cc). The job, the driver and the builders are
-// pipeline's, named for TypeScript below.
+// frame, the lines of its blocks, its names. Where its files go stands in its
+// row of the table of languages (languages.bzl). The job, the driver and the
+// builders are pipeline's, named for TypeScript below.
 #pragma once
 
 #include <string_view>
@@ -21,17 +21,16 @@ struct Ts {
 
   // The file frame: its lines before the blocks and after them.
   static void Head(pipeline::Writer& w, std::string_view packageName, std::string_view Name) {
-    pipeline::FrameLine<"/**">(w);
-    pipeline::FrameLine<"由 %s.proto 文件生成 ...">(w, Name);
-    pipeline::FrameLine<"author:kovar ">(w);
-    pipeline::FrameLine<"*/">(w);
+    pipeline::Banner<"author:kovar ">(w, Name);
     pipeline::FrameLine<"export namespace %s {">(w, packageName);
   }
-  static constexpr std::string_view kOutput = "./Protocal";
-  static constexpr pipeline::Template kPathTemplate = "%s/%s.ts";
-  static constexpr std::string_view kLabel = "Ts";
   static void Tail(pipeline::Writer& w, std::string_view, std::string_view) { pipeline::FrameLine<"}">(w); }
+  static constexpr std::string_view kOutput = pipeline::kOutputFolder<languages::ts>;
+  static constexpr auto kPathTemplate = pipeline::OutputPath<languages::ts>();
+  static constexpr std::string_view kLabel = "Ts";
 
+  // The enum block, after a trace line for each of its values (table_info.cc).
+  static void EnumBlock(pipeline::BlockText& block, const schema::Node& e);
   // The class block's first line, and the line of each field.
   static constexpr pipeline::Template kClassLine = "export class %s{";
   static void FieldLine(pipeline::Writer& w, std::string_view name, std::string_view otype) {
@@ -48,6 +47,3 @@ inline EnumTsTableInfo NewEnumTsTableInfo(const schema::Node&) { return {}; }
 inline ClassTsTableInfo NewClassTsTableInfo() { return {}; }
 
 }  // namespace to_ts
-
-template <>
-void to_ts::EnumTsTableInfo::Init(const schema::Node& p);

@@ -12,14 +12,16 @@
 #     it: Bazel reports remote cache hits, and no program of ours runs;
 #   - a schema that fails fails the action, with the program's console;
 #   - a contributor's first command, bazel build //..., in a copy of this
-#     tree (the files git has of it): it builds the three programs, and the
+#     tree (the files git has of it): it builds every program, and the
 #     test cases' looping links do not stop it (.bazelignore).
 # Offline with Debian's Bazel: rules_cc is this tree's bazel/rules_cc, and
 # rules_java Debian's bazel-rules-java. Bazel keeps its output in the scratch
 # folder, and its servers are shut down at the end.
-# Usage: bazel_test.sh <source folder> <folder of the built programs>
+# Usage: bazel_test.sh <source folder> <folder of the built programs> <program>...
 set -uo pipefail
 source=$(cd "$1" && pwd) bin_dir=$(cd "$2" && pwd)
+shift 2
+names=("$@")
 skip() { echo "SKIP: $*"; exit 77; }
 command -v bazel >/dev/null || skip "bazel not installed (apt-get install -y bazel-bootstrap bazel-rules-java)"
 rules_java=/usr/share/bazel/rules/java
@@ -212,7 +214,7 @@ began=$SECONDS
    --override_repository=rules_java="$rules_java" //...) >"$scratch/tree.log" 2>&1 ||
   bad "bazel build //... in a copy of this tree failed:"$'\n'"$(cat "$scratch/tree.log")"
 echo "bazel, //... of a copy of this tree: $((SECONDS - began)) s"
-for program in tarnel fenrik quorvi; do
+for program in "${names[@]}"; do
   [ -x "$tree/bazel-bin/programs/$program" ] || bad "bazel build //... made no programs/$program"
 done
 exit $fail

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The manual pages render without a single groff warning and tell the
 # console texts as the programs print them.
-# Usage: man_pages_test.sh <man folder> <folder of the built programs>
+# Usage: man_pages_test.sh <man folder> <folder of the built programs> <program:folder:.extension>...
+# with the row of the table of languages of each program.
 set -euo pipefail
 man_dir=$1 bin_dir=$2
+shift 2
+rows=("$@")
+programs=("${rows[@]%%:*}")
 command -v groff >/dev/null || { echo "SKIP: groff not found (apt-get install -y groff-base)"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -19,7 +23,8 @@ enum Rarity { RARITY_COMMON = 0; }
 message Item { int32 id = 1; }
 PROTO
 
-for program in tarnel fenrik quorvi; do
+for row in "${rows[@]}"; do
+  IFS=: read -r program out ext <<<"$row"
   page=$man_dir/$program.1
   # -t: the type map is a table. The UTF-8 device is the one man uses on a
   # terminal; it has the Chinese glyphs that the console texts need.
@@ -32,25 +37,23 @@ for program in tarnel fenrik quorvi; do
                  "EXIT STATUS" FILES EXAMPLES "SEE ALSO"; do
     grep -qx "$section" <<<"$text" || bad "$program.1 has no section $section"
   done
-  siblings=$(printf '%s\n' tarnel fenrik quorvi | grep -vx "$program" | sed 's/$/(1)/' | paste -sd' ')
+  siblings=$(printf '%s\n' "${programs[@]}" | grep -vx "$program" | sed 's/$/(1)/' | paste -sd' ')
   grep -A1 -x "SEE ALSO" <<<"$text" | tail -1 | tr -d ',' | sed 's/^ *//' | grep -qxF "$siblings" ||
     bad "$program.1: SEE ALSO does not name $siblings"
   sed -n '/^SYNOPSIS$/{n;p}' <<<"$text" | grep -qx " *$program" || bad "$program.1: SYNOPSIS is not the bare program name"
 
   # Each line the program prints, as it prints it (trailing space aside).
-  rm -rf "$scratch/work/Protocal"*
+  rm -rf "${scratch:?}/work/$out"
   (cd "$scratch/work" && "$bin_dir/$program" >"$scratch/console.txt") || bad "$program failed"
   while IFS= read -r line; do
     line=$(sed 's/^[[:space:]]*//; s/[[:space:]]*$//' <<<"$line")
     [ -z "$line" ] || has "$line"
   done <"$scratch/console.txt"
-  case $program in tarnel) out=./Protocal_java ext=java label=java ;;
-                   fenrik) out=./Protocal_go ext=go label=Go ;;
-                   quorvi) out=./Protocal ext=ts label=Ts ;; esac
-  # The failure lines, with their placeholders as the page names them.
+  # The failure lines, with their placeholders as the page names them (the
+  # completion line is one of those of the run above).
   for line in "Error opening .proto file: error" "Error parsing .proto file: error" \
-              "Failed to create directory: error" "失败 配置文件$out/name.$ext err=error" \
-              "配置文件已生成 $out/name.$ext" "----------生成所有${label}配置完成---------------------"; do
+              "Failed to create directory: error" "失败 配置文件./$out/name$ext err=error" \
+              "配置文件已生成 ./$out/name$ext"; do
     has "$line"
   done
 done

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# The Debian package, made by CPack from this build tree, holds the three
+# The Debian package, made by CPack from this build tree, holds the
 # programs in /usr/bin and their gzipped manual pages in /usr/share/man/man1,
 # declares what it depends on, carries the licence and the changelog kept in
 # the repository, passes lintian without an error or a warning (when lintian
 # is installed), and its programs, unpacked into a scratch folder, write on
 # the examples exactly what the built programs write.
-# Usage: package_test.sh <build folder> <source folder>
+# Usage: package_test.sh <build folder> <source folder> <program:folder:.extension>...
+# with the row of the table of languages of each program.
 # For a cross build: ARCH=<Debian architecture> RUNNER="<emulator command>"
 # package_test.sh ..., the programs then run through the emulator.
 set -euo pipefail
 build=$1 source=$2
+shift 2
+rows=("$@")
 arch=${ARCH:-$(dpkg --print-architecture)}
 read -r -a runner <<<"${RUNNER:-}"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
@@ -41,7 +44,8 @@ summary=$(head -1 <<<"$description")
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
-for program in tarnel fenrik quorvi; do
+for row in "${rows[@]}"; do
+  program=${row%%:*}
   [ -x "$root/usr/bin/$program" ] || bad "no /usr/bin/$program"
   page=$root/usr/share/man/man1/$program.1.gz
   if [ -f "$page" ]; then
@@ -73,7 +77,8 @@ else
 fi
 
 # The unpacked programs and the built ones, on the examples: same files, same console.
-for program in tarnel fenrik quorvi; do
+for row in "${rows[@]}"; do
+  IFS=: read -r program folder _ <<<"$row"
   for side in unpacked built; do
     mkdir -p "$scratch/$side-$program"
     cp -r "$source/examples/Protol" "$scratch/$side-$program/"
@@ -84,6 +89,6 @@ for program in tarnel fenrik quorvi; do
     bad "built $program failed"
   diff -r "$scratch/built-$program" "$scratch/unpacked-$program" || bad "$program writes other files"
   diff "$scratch/built-$program.txt" "$scratch/unpacked-$program.txt" || bad "$program prints otherwise"
-  [ "$(ls "$scratch/unpacked-$program"/Protocal*/ | wc -l)" -eq 3 ] || bad "$program wrote not 3 files"
+  [ "$(ls "$scratch/unpacked-$program/$folder" | wc -l)" -eq 3 ] || bad "$program wrote not 3 files"
 done
 exit $fail

@@ -7,9 +7,11 @@
 #   compiler sees (the layer's sources preprocessed as the build compiles
 #   them), and not in what a run does (strace). A normal Linux build makes them
 #   all, so that the checks are seen to find them.
-# Usage: system_calls_test.sh portable|linux <source folder> <build folder> <programs folder>
+# Usage: system_calls_test.sh portable|linux <source folder> <build folder> <programs folder> <program>...
 set -uo pipefail
 mode=$1 source_dir=$2 build=$3 programs=$4
+shift 4
+names=("$@")
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
@@ -70,7 +72,7 @@ expect() {  # expect <what> <where> <found: 0 or 1>
   if [ "$mode" = linux ] && [ "$3" = 0 ]; then bad "no $1 in $2"; fi
 }
 
-for program in tarnel fenrik quorvi; do
+for program in "${names[@]}"; do
   # Dynamic symbols, those the program takes from the C library; a variable
   # (program_invocation_short_name) is copied in, so is listed as defined.
   symbols=$(nm -D "$programs/$program") || { bad "nm failed on $program"; continue; }

@@ -39,9 +39,11 @@ struct Target {
 };
 
 std::vector<Target> Targets() {
-  return {{"tarnel", e2e::ProgramNamed("tarnel").binary, "Protocal_java"},
-          {"fenrik", e2e::ProgramNamed("fenrik").binary, "Protocal_go"},
-          {"quorvi", e2e::ProgramNamed("quorvi").binary, "Protocal"}};
+  std::vector<Target> targets;
+  for (const e2e::Target& t : e2e::Targets()) {
+    targets.push_back({t.program, e2e::ProgramNamed(t.program).binary, t.out});
+  }
+  return targets;
 }
 
 using e2e::ReadTree;

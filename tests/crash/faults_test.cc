@@ -19,10 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Target {
-  std::string program, out;
-};
-const Target kTargets[] = {{"tarnel", "Protocal_java"}, {"fenrik", "Protocal_go"}, {"quorvi", "Protocal"}};
+using e2e::Target;
 
 using e2e::ReadTree;
 
@@ -74,7 +71,7 @@ class SaveFallback : public testing::TestWithParam<int> {};
 TEST_P(SaveFallback, GivesTheSameFilesAndConsole) {
   std::string strace;
   if (std::string why = FindUsableStrace(strace); !why.empty()) GTEST_SKIP() << why;
-  for (const Target& t : kTargets) {
+  for (const Target& t : e2e::Targets()) {
     SCOPED_TRACE(t.program);
     const std::string binary = e2e::ProgramNamed(t.program).binary;
     const Fault fault = Faults(t.out)[static_cast<std::size_t>(GetParam())];
@@ -123,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SaveFallback, testing::Range(0, 5), [](const te
 TEST(SaveFault, AWriteThatTakesNothingFailsItsFile) {
   std::string strace;
   if (std::string why = FindUsableStrace(strace); !why.empty()) GTEST_SKIP() << why;
-  for (const Target& t : kTargets) {
+  for (const Target& t : e2e::Targets()) {
     SCOPED_TRACE(t.program);
     e2e::ScratchDir scratch;
     const fs::path work = scratch.path() / "work";
@@ -137,8 +134,7 @@ TEST(SaveFault, AWriteThatTakesNothingFailsItsFile) {
     EXPECT_EQ(status, 1);
     const std::string out = e2e::ReadFile(console);
     for (int i = 0; i < 3; ++i) {
-      const std::string ext = t.program == "tarnel" ? ".java" : t.program == "fenrik" ? ".go" : ".ts";
-      const std::string path = "./" + t.out + "/s" + std::to_string(i) + ext;
+      const std::string path = "./" + t.out + "/s" + std::to_string(i) + t.ext;
       EXPECT_NE(out.find("失败 配置文件" + path + " err=write " + path + ": Input/output error \n"), std::string::npos)
           << out;
     }
@@ -151,11 +147,10 @@ TEST(SaveFault, AWriteThatTakesNothingFailsItsFile) {
 TEST(SaveFault, AnOldFileThatCannotBeComparedIsReplaced) {
   std::string strace;
   if (std::string why = FindUsableStrace(strace); !why.empty()) GTEST_SKIP() << why;
-  for (const Target& t : kTargets) {
+  for (const Target& t : e2e::Targets()) {
     SCOPED_TRACE(t.program);
     const std::string binary = e2e::ProgramNamed(t.program).binary;
-    const std::string ext = t.program == "tarnel" ? ".java" : t.program == "fenrik" ? ".go" : ".ts";
-    const std::string old_file = "./" + t.out + "/s1" + ext;
+    const std::string old_file = "./" + t.out + "/s1" + t.ext;
     for (const std::string& inject : {std::string("inject=openat:error=EACCES"), std::string("inject=read:error=EIO")}) {
       SCOPED_TRACE(inject);
       e2e::ScratchDir scratch;

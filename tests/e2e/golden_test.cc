@@ -1,6 +1,7 @@
 // Golden end-to-end cases: each folder under cases/ holds a Protol/ input, an
-// optional setup.sh run in the working directory first, a `programs` file
-// naming the programs to run, and per program the expected console
+// optional setup.sh run in the working directory first, an optional
+// `programs` file naming the programs to run (without it, every program of
+// the table of languages runs), and per program the expected console
 // (console.txt), exit status (status), list of new paths (tree.txt) and the
 // content of every new file (files/).
 //
@@ -36,6 +37,10 @@ std::vector<Case> AllCases() {
   }
   std::sort(dirs.begin(), dirs.end());
   for (const fs::path& d : dirs) {
+    if (!fs::exists(d / "programs")) {
+      for (const Target& t : Targets()) cases.push_back({d.filename().string(), t.program});
+      continue;
+    }
     std::istringstream programs(ReadFile(d / "programs"));
     std::string p;
     while (programs >> p) cases.push_back({d.filename().string(), p});

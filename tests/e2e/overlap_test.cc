@@ -110,7 +110,7 @@ TEST_P(Overlap, RunsStartedTogetherInOneFolderAreEachRight) {
 // One test per program, named after it, so that a runner of some programs
 // alone can pick theirs.
 std::string TargetName(const testing::TestParamInfo<Target>& target) { return target.param.program; }
-INSTANTIATE_TEST_SUITE_P(Programs, Overlap, testing::ValuesIn(kTargets), TargetName);
+INSTANTIATE_TEST_SUITE_P(Programs, Overlap, testing::ValuesIn(Targets()), TargetName);
 
 }  // namespace
 }  // namespace e2e

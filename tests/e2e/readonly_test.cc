@@ -70,7 +70,7 @@ TEST_P(ReadOnlyOutput, IsRefusedWhereTheUserMayNotWriteIt) {
   const Row& row = GetParam();
   const bool root = geteuid() == 0;
   if (row.as_root && !root) GTEST_SKIP() << "needs root: the tests run as uid " << geteuid();
-  for (const Target& t : kTargets) {
+  for (const Target& t : Targets()) {
     SCOPED_TRACE(t.program);
     const std::string binary = ProgramNamed(t.program).binary;
     const bool drop = !row.as_root && root;

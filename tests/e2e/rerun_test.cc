@@ -43,7 +43,7 @@ std::map<std::string, Identity> Identities(const fs::path& dir) {
 }
 
 TEST(Rerun, OverAHalfOldOutputFolderReplacesOnlyWhatChanged) {
-  for (const Target& t : kTargets) {
+  for (const Target& t : Targets()) {
     SCOPED_TRACE(t.program);
     const std::string binary = ProgramNamed(t.program).binary;
     ScratchDir scratch;

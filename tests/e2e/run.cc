@@ -16,15 +16,23 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "languages.h"
+
 namespace fs = std::filesystem;
 
 namespace e2e {
 
 namespace {
 
+// The programs of this build, in the folder PROTOGEN_BUILT_PROGRAMS names.
 const std::vector<Program>& Built() {
-  static const std::vector<Program> programs = {
-      {"tarnel", TARNEL_BIN}, {"fenrik", FENRIK_BIN}, {"quorvi", QUORVI_BIN}};
+  static const std::vector<Program> programs = [] {
+    std::vector<Program> p;
+    for (const Target& t : Targets()) {
+      p.push_back({t.program, (fs::path(PROTOGEN_BUILT_PROGRAMS) / t.program).string()});
+    }
+    return p;
+  }();
   return programs;
 }
 
@@ -52,6 +60,17 @@ const Program& Named(const std::vector<Program>& programs, const std::string& na
 }
 
 }  // namespace
+
+const std::vector<Target>& Targets() {
+  static const std::vector<Target> targets = [] {
+    std::vector<Target> t;
+    for (const languages::Language& l : languages::kAll) {
+      t.push_back({std::string(l.name), std::string(l.program), std::string(l.folder), std::string(l.extension)});
+    }
+    return t;
+  }();
+  return targets;
+}
 
 bool TestingOtherPrograms() { return Setting("PROTOGEN_PROGRAMS") != nullptr; }
 bool OtherListingOrder() { return Setting("PROTOGEN_OTHER_LISTING_ORDER") != nullptr; }

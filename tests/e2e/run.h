@@ -11,7 +11,7 @@
 namespace e2e {
 
 struct Program {
-  std::string name;  // tarnel, fenrik, quorvi
+  std::string name;  // as in the table of languages: tarnel, say
   std::string binary;
 };
 // The programs under test: those of this build, or, when PROTOGEN_PROGRAMS
@@ -20,13 +20,13 @@ struct Program {
 // ("qemu-aarch64 -L /usr/aarch64-linux-gnu").
 const std::vector<Program>& Programs();
 
-// Each program with the folder it writes and the extension of its files.
+// Each program with the folder it writes and the extension of its files: a
+// row of the table of languages (languages.h) each, in its order.
 struct Target {
+  std::string language;  // java, say
   std::string program, out, ext;
 };
-inline const Target kTargets[] = {{"tarnel", "Protocal_java", ".java"},
-                                  {"fenrik", "Protocal_go", ".go"},
-                                  {"quorvi", "Protocal", ".ts"}};
+const std::vector<Target>& Targets();
 // A target in a test's name and messages: its program.
 inline void PrintTo(const Target& t, std::ostream* os) { *os << t.program; }
 const Program& ProgramNamed(const std::string& name);

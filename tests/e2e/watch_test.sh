@@ -5,9 +5,11 @@
 # schema alone.
 # The events watched are those that tell a change: a file made, written,
 # closed after writing, given other attributes, moved or removed.
-# Usage: watch_test.sh <folder of the programs> <examples/Protol>
+# Usage: watch_test.sh <folder of the programs> <examples/Protol> <program:folder:.extension>...
+# with a row of the table of languages for each program to watch.
 set -uo pipefail
 programs=$(cd "$1" && pwd) schemas=$(cd "$2" && pwd)
+shift 2
 skip() { echo "SKIP: $*"; exit 77; }
 command -v inotifywait >/dev/null || skip "inotifywait not installed (apt-get install -y inotify-tools)"
 # On tmpfs where there is one, which lists a folder newest first: a schema
@@ -49,8 +51,9 @@ watched_run() {  # watched_run <program> <output folder>
   grep -v ' \.ready$' "$scratch/events" | grep -v ' \.done$' >"$scratch/seen"
 }
 
-for pair in tarnel:Protocal_java:java fenrik:Protocal_go:go quorvi:Protocal:ts; do
-  IFS=: read -r program out ext <<<"$pair"
+for row in "$@"; do
+  IFS=: read -r program out ext <<<"$row"
+  ext=${ext#.}
   work=$scratch/$program
   mkdir -p "$work/Protol"
   cp "$schemas"/*.proto "$work/Protol/"

@@ -14,16 +14,19 @@
 #     loads no DLL but KERNEL32.dll, msvcrt.dll and the UCRT's api-ms-win-*
 #     (pe_check.py), which is shown to catch a C++ runtime DLL on a copy of
 #     one with its msvcrt.dll import renamed libc++.dll; each zip holds one
-#     top folder with bin\ and the three programs, README.md and LICENSE.txt,
+#     top folder with bin\ and the programs, README.md and LICENSE.txt,
 #     and nothing else, as the README's install line in PowerShell names it;
 #   - the npm package holds a folder for each handed-out build.
 # A build that is not made here (no cross compiler, no zig) is named, and
 # left out.
-# Usage: pack_test.sh <build folder> <source folder> <out> <handed-out preset>...
+# Usage: pack_test.sh <build folder> <source folder> <out> <handed-out preset>... -- <program>...
 set -euo pipefail
 build=$1 source=$2 out=$3
 shift 3
-presets=("$@")
+presets=() names=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do presets+=("$1"); shift; done
+[ $# -gt 0 ] && shift
+names=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 command -v readelf >/dev/null || { echo "SKIP: readelf not found (binutils)"; exit 77; }
 command -v python3 >/dev/null || { echo "SKIP: python3 not found"; exit 77; }
@@ -58,13 +61,14 @@ for preset in "${presets[@]}"; do
     bad "$file holds other than one folder $name: $(ls -A "$out/$preset.unpacked" | tr '\n' ' ')"
   mv "$out/$preset.unpacked/$name" "$out/$preset"
   rmdir "$out/$preset.unpacked" 2>/dev/null || true
-  for program in tarnel fenrik quorvi; do
+  for program in "${names[@]}"; do
     [ -x "$out/$preset/bin/$program$(exe $preset)" ] || bad "$file holds no bin/$program$(exe $preset)"
   done
   if [ $generator = ZIP ]; then
     held=$(cd "$out/$preset" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
-    [ "$held" = "./LICENSE.txt ./README.md ./bin/fenrik.exe ./bin/quorvi.exe ./bin/tarnel.exe " ] ||
-      bad "$file holds $held"
+    expected=$( (printf '%s\n' ./LICENSE.txt ./README.md; printf './bin/%s.exe\n' "${names[@]}") |
+                LC_ALL=C sort | tr '\n' ' ')
+    [ "$held" = "$expected" ] || bad "$file holds $held"
   fi
 done
 
@@ -112,7 +116,7 @@ declare -A windows_cpu=([windows-x64]=x86_64 [windows-arm64]=arm64)
 checked=0
 for preset in "${presets[@]}"; do
   files=()
-  for program in tarnel fenrik quorvi; do
+  for program in "${names[@]}"; do
     [ -f "$out/$preset/bin/$program$(exe $preset)" ] && files+=("$out/$preset/bin/$program$(exe $preset)")
   done
   [ -f "$out/npm/${npm_folder[$preset]}/quorvi$(exe $preset)" ] &&
@@ -129,7 +133,7 @@ done
 # The check of the DLLs fails a program that loads a C++ runtime DLL: a copy
 # of one whose msvcrt.dll is renamed libc++.dll, a name of the same length.
 for preset in windows-x64 windows-arm64; do
-  f=$out/$preset/bin/tarnel.exe
+  f=$out/$preset/bin/${names[0]}.exe
   [ -f "$f" ] || continue
   python3 - "$f" "$out/libcxx.exe" <<'PY'
 import re, sys

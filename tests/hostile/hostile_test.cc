@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -29,8 +30,9 @@ namespace {
 using e2e::ReadFile;
 using e2e::ScratchDir;
 
-// Where each program writes.
+// Where each program writes, from the table of languages.
 struct Target {
+  std::string language;
   std::string program;
   std::string binary;
   std::string out;  // output directory as the program names it
@@ -38,13 +40,11 @@ struct Target {
 };
 
 std::vector<Target> Targets() {
-  std::vector<Target> t;
-  for (const e2e::Program& p : e2e::Programs()) {
-    if (p.name == "tarnel") t.push_back({p.name, p.binary, "./Protocal_java", ".java"});
-    if (p.name == "fenrik") t.push_back({p.name, p.binary, "./Protocal_go", ".go"});
-    if (p.name == "quorvi") t.push_back({p.name, p.binary, "./Protocal", ".ts"});
+  std::vector<Target> targets;
+  for (const e2e::Target& t : e2e::Targets()) {
+    targets.push_back({t.language, t.program, e2e::ProgramNamed(t.program).binary, "./" + t.out, t.ext});
   }
-  return t;
+  return targets;
 }
 
 using Outcome = e2e::RunResult;
@@ -198,17 +198,44 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The opening line of a class block and of an enum block in each language.
-std::string ClassHead(const Target& t, const std::string& name) {
-  if (t.program == "tarnel") return " class " + name + " {\n";
-  if (t.program == "fenrik") return " type " + name + " struct {\n";
-  return " export class " + name + "{\n";
+// What a program writes of the blocks, learnt from its output for a schema
+// of one message and one enum with a comment, so that the checks below hold
+// for each language of the table: the opening line of a class block and of
+// an enum block, with the name in place of kName, and whether an enum's
+// comment is written.
+struct Shapes {
+  static constexpr std::string_view kName = "ShapeName";
+  std::string class_head;
+  std::string enum_head;
+  bool enum_comment = false;
+};
+const Shapes& ShapesOf(const Target& t) {
+  static std::map<std::string, Shapes> learnt;
+  const auto [at, added] = learnt.try_emplace(t.program);
+  if (!added) return at->second;
+  ScratchDir scratch;
+  const fs::path work = scratch.path() / "work";
+  fs::create_directories(work / "Protol");
+  Write(work / "Protol/shapes.proto", "// ShapeComment\nenum ShapeEnum { A = 0; }\nmessage ShapeMessage {}\n");
+  EXPECT_EQ(e2e::RunIn(work, t.binary).status, 0) << t.program << " failed on the schema its shapes are learnt from";
+  const std::string text = ReadFile(work / t.out / ("shapes" + t.ext));
+  const auto head = [&](const std::string& name) {
+    for (std::string line : Lines(text)) {
+      const std::size_t at_name = line.find(name);
+      if (at_name != std::string::npos) return line.replace(at_name, name.size(), Shapes::kName) + "\n";
+    }
+    ADD_FAILURE() << t.program << " wrote no line naming " << name << ":\n" << text;
+    return std::string();
+  };
+  at->second = {head("ShapeMessage"), head("ShapeEnum"), text.find("ShapeComment") != std::string::npos};
+  return at->second;
 }
-std::string EnumHead(const Target& t, const std::string& name) {
-  if (t.program == "tarnel") return " enum " + name + " {\n";
-  if (t.program == "fenrik") return " type " + name + " int32\n";
-  return " export enum  " + name + " {\n";
+std::string Named(std::string head, const std::string& name) {
+  const std::size_t at = head.find(Shapes::kName);
+  return at == std::string::npos ? head : head.replace(at, Shapes::kName.size(), name);
 }
+std::string ClassHead(const Target& t, const std::string& name) { return Named(ShapesOf(t).class_head, name); }
+std::string EnumHead(const Target& t, const std::string& name) { return Named(ShapesOf(t).enum_head, name); }
 
 std::vector<EntryCase> EntryCases() {
   using namespace std::string_literals;
@@ -275,7 +302,7 @@ std::vector<EntryCase> EntryCases() {
       {"carriage_return_in_enum_comment", Text("// one\rtwo\r\nenum E { A = 0; }\n"), kWritten, kOk,
        [](const Target& t, const std::string& text) {
          EXPECT_EQ(Count(text, EnumHead(t, "E")), 1u);
-         if (t.program == "tarnel") {
+         if (t.language == "java") {
            EXPECT_EQ(text.find('\r'), std::string::npos) << "a carriage return in Java";
          }
        }},
@@ -293,8 +320,9 @@ std::vector<EntryCase> EntryCases() {
       {"long_comment_line", Text([] { return "//" + std::string(10000000, 'x') + "\nenum E { A = 0; }\n"; }), kWritten,
        kOk,
        [](const Target& t, const std::string& text) {
-         // Java and Go write the enum's comment; TypeScript writes none.
-         if (t.program != "quorvi") {
+         // A language that writes an enum's comment (Java and Go; TypeScript
+         // writes none) writes all of it.
+         if (ShapesOf(t).enum_comment) {
            EXPECT_GT(text.size(), 10000000u);
          }
        }},

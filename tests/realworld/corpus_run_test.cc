@@ -1,5 +1,6 @@
-// The three programs over every real-world schema of the corpus, one run per
-// corpus folder: every file parses, is written, and is reported once.
+// Every program of the table of languages over every real-world schema of the
+// corpus, one run per corpus folder: every file parses, is written, and is
+// reported once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,11 +17,11 @@ namespace {
 
 struct Run {
   std::string folder;
-  Lang lang;
+  e2e::Target target;
 };
 
 std::string RunName(const testing::TestParamInfo<Run>& info) {
-  std::string name = LanguageOf(info.param.lang).program + "_" + info.param.folder;
+  std::string name = info.param.target.program + "_" + info.param.folder;
   for (char& c : name) {
     if (c == '-') c = '_';
   }
@@ -28,7 +29,7 @@ std::string RunName(const testing::TestParamInfo<Run>& info) {
 }
 
 void PrintTo(const Run& r, std::ostream* os) {
-  *os << LanguageOf(r.lang).program << " on " << r.folder;
+  *os << r.target.program << " on " << r.folder;
 }
 
 class CorpusRun : public testing::TestWithParam<Run> {};
@@ -46,7 +47,7 @@ std::vector<std::string> SortedLines(const std::string& text) {
 }
 
 TEST_P(CorpusRun, EveryFileParsesAndIsWritten) {
-  const Language& lang = LanguageOf(GetParam().lang);
+  const e2e::Target& target = GetParam().target;
   const fs::path folder = fs::path(PROTOGEN_CORPUS_DIR) / GetParam().folder;
   if (!fs::is_directory(folder)) {
     GTEST_SKIP() << "corpus folder " << folder << " not found; set PROTOGEN_CORPUS_DIR to use it";
@@ -56,14 +57,14 @@ TEST_P(CorpusRun, EveryFileParsesAndIsWritten) {
   e2e::ScratchDir scratch;
   ASSERT_TRUE(LayOut(schemas, scratch.path() / "Protol"));
 
-  const e2e::RunResult run = e2e::RunIn(scratch.path(), e2e::ProgramNamed(lang.program).binary);
+  const e2e::RunResult run = e2e::RunIn(scratch.path(), e2e::ProgramNamed(target.program).binary);
 
   // Parse failures, with the schema they name.
   std::istringstream lines(run.out);
   std::string line;
   std::map<std::string, int> saved;
   int parse_errors = 0;
-  const std::string save_prefix = "配置文件已生成 ./" + lang.out_dir + "/";
+  const std::string save_prefix = "配置文件已生成 ./" + target.out + "/";
   while (std::getline(lines, line)) {
     if (line.starts_with("Error parsing")) {
       if (++parse_errors <= 20) ADD_FAILURE() << line;
@@ -77,10 +78,10 @@ TEST_P(CorpusRun, EveryFileParsesAndIsWritten) {
 
   int missing = 0;
   for (const Schema& s : schemas) {
-    const std::string out_name = s.Stem() + lang.ext;
+    const std::string out_name = s.Stem() + target.ext;
     const int lines_for_it = saved.contains(out_name) ? saved[out_name] : 0;
     saved.erase(out_name);
-    const bool written = fs::is_regular_file(scratch.path() / lang.out_dir / out_name);
+    const bool written = fs::is_regular_file(scratch.path() / target.out / out_name);
     if ((lines_for_it != 1 || !written) && ++missing <= 20) {
       ADD_FAILURE() << s.source << ": " << lines_for_it << " save lines, output file "
                     << (written ? "written" : "missing");
@@ -97,15 +98,15 @@ TEST_P(CorpusRun, EveryFileParsesAndIsWritten) {
   if (e2e::TestingOtherPrograms()) {
     e2e::ScratchDir reference;
     ASSERT_TRUE(LayOut(schemas, reference.path() / "Protol"));
-    const e2e::RunResult built = e2e::RunIn(reference.path(), e2e::BuiltProgram(lang.program).binary);
+    const e2e::RunResult built = e2e::RunIn(reference.path(), e2e::BuiltProgram(target.program).binary);
     if (e2e::OtherListingOrder()) {
       EXPECT_TRUE(SortedLines(run.out) == SortedLines(built.out)) << "the console's lines differ from this build's";
     } else {
       EXPECT_TRUE(run.out == built.out) << "the console differs from this build's";
     }
     int differing = 0;
-    for (const auto& e : fs::directory_iterator(reference.path() / lang.out_dir)) {
-      const fs::path other = scratch.path() / lang.out_dir / e.path().filename();
+    for (const auto& e : fs::directory_iterator(reference.path() / target.out)) {
+      const fs::path other = scratch.path() / target.out / e.path().filename();
       if (e2e::ReadFile(e.path()) != e2e::ReadFile(other) && ++differing <= 20) {
         ADD_FAILURE() << other.filename() << " differs from this build's";
       }
@@ -116,8 +117,8 @@ TEST_P(CorpusRun, EveryFileParsesAndIsWritten) {
 
 std::vector<Run> AllRuns() {
   std::vector<Run> runs;
-  for (Lang lang : {Lang::Java, Lang::Go, Lang::Ts}) {
-    for (const std::string& folder : CorpusFolders()) runs.push_back({folder, lang});
+  for (const e2e::Target& t : e2e::Targets()) {
+    for (const std::string& folder : CorpusFolders()) runs.push_back({folder, t});
   }
   return runs;
 }

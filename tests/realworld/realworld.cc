@@ -11,6 +11,9 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <utility>
+
+#include "../e2e/run.h"
 
 namespace realworld {
 
@@ -60,12 +63,19 @@ bool LayOut(const std::vector<Schema>& schemas, const fs::path& protol) {
 }
 
 const Language& LanguageOf(Lang lang) {
-  static const Language languages[] = {
-      {Lang::Java, "java", "tarnel", "Protocal_java", ".java"},
-      {Lang::Go, "go", "fenrik", "Protocal_go", ".go"},
-      {Lang::Ts, "ts", "quorvi", "Protocal", ".ts"},
-  };
-  return languages[static_cast<int>(lang)];
+  // The tools' languages, in the order of Lang, by their names in the table
+  // of languages.
+  static const std::vector<Language> known = [] {
+    const std::pair<Lang, std::string_view> names[] = {{Lang::Java, "java"}, {Lang::Go, "go"}, {Lang::Ts, "ts"}};
+    std::vector<Language> each;
+    for (const auto& [tool_lang, name] : names) {
+      for (const e2e::Target& t : e2e::Targets()) {
+        if (t.language == name) each.push_back({tool_lang, t.language, t.program, t.out, t.ext});
+      }
+    }
+    return each;
+  }();
+  return known.at(static_cast<std::size_t>(lang));
 }
 
 std::string_view Describe(Exclusion e) {
