@@ -60,9 +60,8 @@ command -v hyperfine >/dev/null || { echo "compare.sh needs hyperfine" >&2; exit
 have_protoc=false
 [ "${PROTOC:-0}" = 1 ] && command -v protoc >/dev/null && have_protoc=true
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target tarnel fenrik quorvi
-bin=$root/build/release/programs
+source "$root/bench/setup.sh"
+build_release_programs
 
 source "$root/bench/workloads.sh"
 for w in "${workloads[@]}"; do prepare_workload "$w"; done

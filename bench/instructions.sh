@@ -42,16 +42,9 @@ command -v valgrind >/dev/null || need+=(valgrind)
 command -v hyperfine >/dev/null || need+=(hyperfine)
 [ -x /usr/bin/time ] || need+=(time)
 command -v python3 >/dev/null || need+=(python3)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
-
-if [ -z "$bin" ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target tarnel fenrik quorvi
-  bin=$root/build/release/programs
-fi
+source "$root/bench/setup.sh"
+install_missing "${need[@]}"
+[ -n "$bin" ] || build_release_programs
 
 source "$root/bench/workloads.sh"
 out=$work/instructions

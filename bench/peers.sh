@@ -76,15 +76,10 @@ need=()
 [ -x $py ] || need+=(python3)
 [ -x /usr/bin/time ] || need+=(time)
 $py -c 'import matplotlib' 2>/dev/null || need+=(python3-matplotlib)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
-
+source "$root/bench/setup.sh"
+install_missing "${need[@]}"
 if [ -z "$bin" ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target tarnel fenrik quorvi
-  bin=$root/build/release/programs
+  build_release_programs
   version="this project ($(git -C "$root" describe --always --dirty 2>/dev/null || echo "no git"))"
 else
   version="this project ($bin)"
