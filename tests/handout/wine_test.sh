@@ -52,6 +52,9 @@ if [ "$place" = arm64 ]; then
     skip "no arm64 root with Wine in $root (tests/handout/make_roots.sh $roots, as root, with debootstrap)"
   [ "$(id -u)" = 0 ] || skip "the arm64 root needs chroot and mount, which need root"
   command -v unshare >/dev/null && command -v chroot >/dev/null || skip "unshare and chroot not found (util-linux, coreutils)"
+  grep -qw binfmt_misc /proc/filesystems || skip "this kernel has no binfmt_misc, which runs the arm64 root's programs"
+  [ -f /usr/lib/binfmt.d/qemu-aarch64.conf ] ||
+    skip "no /usr/lib/binfmt.d/qemu-aarch64.conf, which runs the arm64 root's programs (apt-get install -y qemu-user-binfmt)"
 else
   [ -x "$wine" ] || skip "no $wine (apt-get install -y wine64)"
   [ -f "$prefix/system.reg" ] || skip "no Wine prefix in $prefix (tests/handout/make_roots.sh $roots)"
@@ -134,10 +137,10 @@ if [ "$place" = node ]; then
     "$programs") >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; echo "FAIL: npm install of $programs"; exit 1; }
   launcher=$project/node_modules/quorvi/bin
   [ -f "$launcher/quorvi.js" ] || { echo "FAIL: no node_modules/quorvi/bin/quorvi.js"; exit 1; }
+  echo "Windows' node $("$wine" "$node_exe" --version) under $wine_version: npm install $(basename "$programs")"
   runner+=" --node $node_exe"
   programs=$launcher
   export PROTOGEN_SCRATCH=$project
-  echo "Windows' node $("$wine" "$node_exe" --version) under $wine_version: npm install $(basename "$programs")"
 fi
 export PROTOGEN_PROGRAMS=$programs PROTOGEN_RUNNER=$runner
 # The corpus copied, not linked: the files of a Windows folder. Wine lists a
