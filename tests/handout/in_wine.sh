@@ -2,5 +2,20 @@
 # Runs a Windows program under Wine, named as the tests name the programs
 # (without .exe): the runner of the Wine handout tests. WINEPREFIX and
 # WINEDEBUG come from the caller (wine_test.sh).
-# Usage: in_wine.sh <program, without .exe>
-exec /usr/lib/wine/wine64 "$1.exe"
+#   --root <root>     with Wine of that root (the arm64 one), from the folder
+#                     below <root> that is the current one here (in_root.sh)
+#   --node <node.exe> <program>.js run by Windows' own node, as npm's shim
+#                     starts a package's bin script on Windows: node.exe and
+#                     the script's full path, in Windows' form (Z:\...)
+# Usage: in_wine.sh [--root <root>] [--node <node.exe>] <program, without .exe>
+root=
+if [ "$1" = --root ]; then root=$2; shift 2; fi
+if [ "$1" = --node ]; then
+  set -- "$2" "Z:$(printf '%s' "$3.js" | tr / '\\')"
+else
+  set -- "$1.exe"
+fi
+if [ -n "$root" ]; then
+  exec "$(dirname "$0")/in_root.sh" "$root" /usr/lib/wine/wine64 "$@"
+fi
+exec /usr/lib/wine/wine64 "$@"
