@@ -8,10 +8,12 @@
 #
 # binfmt_misc is mounted here, in this namespace alone, when it is not yet;
 # the entry is registered when missing. Entries are the kernel's, shared by
-# every mount of binfmt_misc: when the last mount goes (this namespace's, at
-# its end), so do the entries made through it, and while another test's
-# mount lives they stay for it. Two tests that register at once: one write
-# fails, and the entry is there for both.
+# every mount of binfmt_misc: while another test's mount lives they stay for
+# it, and on Linux 6.7 and later they go with the last mount (this
+# namespace's, at its end), so that nothing stays registered after the
+# tests; earlier kernels keep the entry until the machine restarts, as
+# qemu-user-binfmt's own registration at boot would. Two tests that register
+# at once: one write fails, and the entry is there for both.
 # aarch64_binfmt_undo unmounts what aarch64_binfmt mounted (for a trap).
 # Usage: aarch64_binfmt <root>   (prints why not and returns 1 when it cannot)
 aarch64_binfmt_mounted=
