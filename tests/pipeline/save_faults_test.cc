@@ -208,6 +208,12 @@ TEST(SaveFaults, AReplacedFileKeepsItsPermissionBits) {
   EXPECT_EQ(system.ModeOf(kTarget), 0600u);
 }
 
+// A temporary file's name with a serial that is no number.
+std::string NotOfTheForm(std::string name) {
+  name[name.size() - 5] = 'x';
+  return name;
+}
+
 // The first save into a folder removes the temporary files of this program's
 // runs that ended, and keeps every other.
 TEST(SaveFaults, TheSweepRemovesOnlyTheLeftoversOfEndedRuns) {
@@ -224,7 +230,7 @@ TEST(SaveFaults, TheSweepRemovesOnlyTheLeftoversOfEndedRuns) {
       {Saver::TempFileName(program, here, "8", 0), false},           // its run is still going
       {Saver::TempFileName(program, "0badf00d", "7", 0), false},     // another system's
       {Saver::TempFileName("other", here, "7", 0), false},           // another program's
-      {"." + program + "-" + here + "-7-x.tmp", false},              // not of the form
+      {NotOfTheForm(Saver::TempFileName(program, here, "7", 0)), false},  // not of the form
       {"keep.java", false},
   };
   system.running.insert("8");

@@ -195,7 +195,19 @@ TEST_F(SaveTest, FirstSaveIntoAFolderRemovesOnlyTemporaryFilesThatNobodyCanStill
     return Saver::TempFileName(program, of, process, serial);
   };
   // The name that versions before the system's id was added gave.
-  const auto earlier = [&](unsigned serial) { return "." + program + "-" + dead + "-" + std::to_string(serial) + ".tmp"; };
+  const auto earlier = [&](unsigned serial) {
+    std::string name = ".";  // built in steps: GCC 12 -O2 warns falsely (-Wrestrict) on "." + text
+    name += program;
+    name += '-';
+    name += dead;
+    name += '-';
+    name += std::to_string(serial);
+    name += ".tmp";
+    return name;
+  };
+  // One of the form but for its serial, which is no number.
+  std::string not_of_the_form = temp(system, dead, 0);
+  not_of_the_form[not_of_the_form.size() - 5] = 'x';
   const auto hours_ago = std::chrono::hours(2);
   struct Case {
     std::string name;
@@ -213,7 +225,7 @@ TEST_F(SaveTest, FirstSaveIntoAFolderRemovesOnlyTemporaryFilesThatNobodyCanStill
       {earlier(0), false, false, false},                   // an earlier version's name, young
       {earlier(1), true, false, true},                     // and long unchanged
       {Saver::TempFileName("otherprogram", system, dead, 0), true, false, false},
-      {temp(system, dead, 0).replace(temp(system, dead, 0).size() - 5, 1, "x"), true, false, false},  // not of the form
+      {not_of_the_form, true, false, false},
       {temp(system, dead, 0) + ".bak", true, false, false},
       {"keep.java", true, false, false},
   };
