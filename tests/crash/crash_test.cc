@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "../sanitized.h"
 #include "pipeline/save.h"
 #include "platform/platform.h"
 #include "run.h"
@@ -195,7 +196,13 @@ std::map<std::string, int> CountCalls(const std::string& strace, const fs::path&
   return counts;
 }
 
+// What a kill leaves depends on the calls the programs make, not on how they
+// are built: the kills run on the plain and the portable builds' programs,
+// not again on the sanitizers', whose runs take many times longer.
+constexpr char kKillsNotUnderSanitizers[] = "the kills are tested on the builds without the sanitizers";
+
 TEST(Crash, KilledAtEachWriteOpenLinkAndRenameLeavesOnlyWholeFiles) {
+  if (testing_build::kSanitized) GTEST_SKIP() << kKillsNotUnderSanitizers;
   std::string strace;
   if (std::string why = FindUsableStrace(strace); !why.empty()) GTEST_SKIP() << why;
   int kills = 0;
@@ -223,6 +230,7 @@ TEST(Crash, KilledAtEachWriteOpenLinkAndRenameLeavesOnlyWholeFiles) {
 }
 
 TEST(Crash, KilledAtRandomMomentsLeavesOnlyWholeFiles) {
+  if (testing_build::kSanitized) GTEST_SKIP() << kKillsNotUnderSanitizers;
   constexpr int kKillsPerProgram = 12;
   std::mt19937 random(12);  // fixed, so that a failure can be replayed
   int mid_run = 0;

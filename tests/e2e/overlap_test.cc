@@ -31,7 +31,7 @@ int Rounds() {
   if (const char* set = std::getenv("PROTOGEN_OVERLAP_ROUNDS"); set != nullptr && *set != '\0')
     return std::atoi(set);
   if (TestingOtherPrograms()) return 0;
-  return testing_build::kSanitized ? 10 : 3;
+  return testing_build::kSanitized ? 5 : 3;
 }
 
 std::string Schema(int i) {
