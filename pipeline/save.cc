@@ -53,7 +53,8 @@ struct PiecesCursor {
     while (n > 0) {
       const std::string_view p = pieces[piece];
       const std::size_t take = std::min(n, p.size() - at);
-      if (std::memcmp(p.data() + at, data, take) != 0) return false;
+      // An empty piece may have no data at all, which memcmp must not be given.
+      if (take > 0 && std::memcmp(p.data() + at, data, take) != 0) return false;
       data += take;
       n -= take;
       at += take;

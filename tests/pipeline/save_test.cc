@@ -142,6 +142,9 @@ TEST_F(SaveTest, PiecesGoOutInOrderAsOneWholeFile) {
   for (int i = 0; i < 3000; ++i)
     texts.push_back(i % 7 == 0 ? "" : "line " + std::to_string(i) + "\n");
   std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  // Empty pieces with no data behind them, as a default string_view has.
+  pieces.insert(pieces.begin(), std::string_view());
+  pieces.push_back(std::string_view());
   std::string joined;
   for (const std::string& t : texts) joined += t;
 
@@ -158,6 +161,13 @@ TEST_F(SaveTest, PiecesGoOutInOrderAsOneWholeFile) {
   for (auto it = texts.rbegin(); it != texts.rend(); ++it) reversed += *it;
   EXPECT_EQ(Read(target), reversed);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+  // The same pieces again: compared through every piece, and left as it is.
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(target.c_str(), &before), 0);
+  EXPECT_EQ(Text(saver_.Write(target.string(), pieces)), "");
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 // A process that holds a write lock on `path` until it is killed.
