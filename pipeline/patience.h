@@ -15,8 +15,8 @@ namespace pipeline {
 // The wait of one file, which every step that meets the file in use draws on:
 // pauses of 10 ms, doubled up to 500 ms each, until 5 s have been waited for
 // that file in all (about 16 tries), as npm's graceful-fs and MSBuild's copy
-// wait out the same refusals. The run's other files are not held up by it;
-// a file that is still held then fails alone.
+// wait out the same refusals. The run's other files are written as before,
+// after it; a file that is still held then fails alone.
 class Patience {
  public:
   static constexpr std::chrono::milliseconds kFirstPause{10};
