@@ -1,9 +1,12 @@
 // Prints what the schema reader makes of each file named on the command
 // line: its tree, with positions and comment lines, or its error text; then
 // the same for a few copies of it each broken in a different way (a byte
-// flipped, dropped or doubled, the text cut short), the same copies every
-// time. Built once for each combination of the reader's speed tricks that
-// we ship, so that a test can compare them (same_trees.sh).
+// flipped, dropped or doubled, the text cut short). A file's copies depend on
+// its bytes alone, so they are the same however the files are shared out
+// among runs of it (xargs cuts a long list where the command's own length
+// puts the cut). Built once for each combination of the reader's speed
+// tricks that we ship, so that a test can compare them (same_trees.sh).
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -25,10 +28,16 @@ void Print(const std::string& name, const std::string& text) {
   }
 }
 
+// The seed of a file's broken copies, from its bytes alone (FNV-1a).
+std::uint32_t SeedOf(const std::string& text) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::mt19937 random(26);
   for (int i = 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     if (!in) {
@@ -40,6 +49,7 @@ int main(int argc, char** argv) {
     const std::string whole = text.str();
     Print(argv[i], whole);
     if (whole.empty()) continue;
+    std::mt19937 random(SeedOf(whole));
     for (int copy = 0; copy < 3; ++copy) {
       std::string broken = whole;
       const std::size_t at = random() % broken.size();
