@@ -2,11 +2,10 @@
 // line: its tree, with positions and comment lines, or its error text; then
 // the same for a few copies of it each broken in a different way (a byte
 // flipped, dropped or doubled, the text cut short). A file's copies depend on
-// its bytes alone, so they are the same however the files are shared out
+// the file alone, so they are the same however the files are shared out
 // among runs of it (xargs cuts a long list where the command's own length
 // puts the cut). Built once for each combination of the reader's speed
 // tricks that we ship, so that a test can compare them (same_trees.sh).
-#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -28,13 +27,6 @@ void Print(const std::string& name, const std::string& text) {
   }
 }
 
-// The seed of a file's broken copies, from its bytes alone (FNV-1a).
-std::uint32_t SeedOf(const std::string& text) {
-  std::uint32_t h = 2166136261u;
-  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,7 +41,8 @@ int main(int argc, char** argv) {
     const std::string whole = text.str();
     Print(argv[i], whole);
     if (whole.empty()) continue;
-    std::mt19937 random(SeedOf(whole));
+    // Seeded by the file's size, not drawn from one stream across the files.
+    std::mt19937 random(static_cast<std::mt19937::result_type>(whole.size()));
     for (int copy = 0; copy < 3; ++copy) {
       std::string broken = whole;
       const std::size_t at = random() % broken.size();
