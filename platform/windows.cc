@@ -26,6 +26,7 @@
 #include "platform/internal.h"
 #include "platform/long_path.h"
 #include "platform/platform.h"
+#include "platform/windows_replace.h"
 
 
 namespace platform {
@@ -220,28 +221,37 @@ DWORD RenameOverReaders(const std::wstring& from, const std::wstring& to) {
   return failure;
 }
 
-// True when `failure` of RenameOverReaders says that the system or the file
-// system has no such rename (older Windows, FAT, network shares, Wine 8).
-bool RenameUnsupported(DWORD failure) {
-  return failure == ERROR_INVALID_PARAMETER || failure == ERROR_NOT_SUPPORTED || failure == ERROR_INVALID_FUNCTION;
-}
+// The calls of one replace, for the decisions of windows_replace.h.
+class ReplaceWith final : public ReplaceCalls {
+ public:
+  ReplaceWith(const std::string& to, const std::wstring& source, const std::wstring& target)
+      : to_(to), source_(source), target_(target) {}
 
-// The errno of a rename over `to` (long form `target`) that failed with
-// `failure`. A file that others hold open is refused as access denied by the
-// older rename: when the target can be opened for deleting, or is refused so
-// for sharing, it is only held, and then in use.
-int ReplaceErrno(DWORD failure, const std::string& to, const std::wstring& target) {
-  // A folder in the way is refused as access denied; Linux tells it.
-  if (internal::IsFolder(to)) return EISDIR;
-  if (failure != ERROR_ACCESS_DENIED) return PathErrno(failure, to);
-  HANDLE held = ::CreateFileW(target.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                              nullptr);
-  if (held != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(held);
-    return kInUse;
+  unsigned long RenameOverReaders() override { return platform::RenameOverReaders(source_, target_); }
+  unsigned long MoveReplacing() override {
+    return ::MoveFileExW(source_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? ERROR_SUCCESS
+                                                                                           : ::GetLastError();
   }
-  return ::GetLastError() == ERROR_SHARING_VIOLATION ? kInUse : EACCES;
-}
+  unsigned long OpenTargetForDeleting() override {
+    HANDLE held = ::CreateFileW(target_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return ::GetLastError();
+    ::CloseHandle(held);
+    return ERROR_SUCCESS;
+  }
+  bool TargetIsFolder() override { return internal::IsFolder(to_); }
+  int ErrnoOf(unsigned long failure) override { return PathErrno(failure, to_); }
+
+ private:
+  const std::string& to_;
+  const std::wstring& source_;
+  const std::wstring& target_;
+};
+
+static_assert(win_error::kSuccess == ERROR_SUCCESS && win_error::kInvalidFunction == ERROR_INVALID_FUNCTION &&
+              win_error::kAccessDenied == ERROR_ACCESS_DENIED &&
+              win_error::kSharingViolation == ERROR_SHARING_VIOLATION &&
+              win_error::kNotSupported == ERROR_NOT_SUPPORTED && win_error::kInvalidParameter == ERROR_INVALID_PARAMETER);
 
 }  // namespace
 
@@ -522,13 +532,9 @@ Error Finish(const File& file, int) {
 Error Replace(const std::string& from, const std::string& to) {
   const std::wstring source = WidePath(from);
   const std::wstring target = WidePath(to);
-  DWORD failure = RenameOverReaders(source, target);
-  if (failure == ERROR_SUCCESS) return {};
-  if (RenameUnsupported(failure)) {
-    if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return {};
-    failure = ::GetLastError();
-  }
-  return {"rename", ReplaceErrno(failure, to, target), to};
+  ReplaceWith calls(to, source, target);
+  if (const int code = ReplaceThrough(calls)) return {"rename", code, to};
+  return {};
 }
 
 void Remove(const std::string& path) { ::DeleteFileW(WidePath(path).c_str()); }

@@ -1,0 +1,32 @@
+#include "platform/windows_replace.h"
+
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+bool RenameUnsupported(unsigned long failure) {
+  return failure == win_error::kInvalidParameter || failure == win_error::kNotSupported ||
+         failure == win_error::kInvalidFunction;
+}
+
+}  // namespace
+
+int ReplaceThrough(ReplaceCalls& calls) {
+  unsigned long failure = calls.RenameOverReaders();
+  if (failure == win_error::kSuccess) return 0;
+  if (RenameUnsupported(failure)) {
+    failure = calls.MoveReplacing();
+    if (failure == win_error::kSuccess) return 0;
+  }
+  // A folder in the way is refused as access denied; Linux tells it.
+  if (calls.TargetIsFolder()) return EISDIR;
+  if (failure != win_error::kAccessDenied) return calls.ErrnoOf(failure);
+  const unsigned long opened = calls.OpenTargetForDeleting();
+  return opened == win_error::kSuccess || opened == win_error::kSharingViolation ? kInUse : EACCES;
+}
+
+}  // namespace platform
