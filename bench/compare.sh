@@ -5,7 +5,8 @@
 #   bench/compare.sh [RUNS] [DENSE_RUNS] [WORKLOAD...]
 #       RUNS timed runs per command (default 10, after 2 warm-ups); the dense
 #       workload, several seconds a run, gets DENSE_RUNS (default 3, after 1).
-#       WORKLOADS: those to run, of the four below (default all).
+#       WORKLOADS: those to run, of the five below (default all; linkable
+#       only where protoc is installed or has chosen its files before).
 #   BASELINE=DIR bench/compare.sh ...
 #       Also times the programs in DIR, a build of an earlier version, in the
 #       same run (rows tarnel-base, fenrik-base, quorvi-base).
@@ -40,7 +41,16 @@ runs=${1:-10}
 dense_runs=${2:-3}
 shift $(($# < 2 ? $# : 2))
 workloads=("$@")
-[ ${#workloads[@]} -gt 0 ] || workloads=(corpus linkable synthetic dense rerun)
+if [ ${#workloads[@]} -eq 0 ]; then
+  workloads=(corpus synthetic dense rerun)
+  # linkable's files are chosen by protoc, once: without it (and without a
+  # choice made earlier) the workload is left out.
+  if command -v protoc >/dev/null || [ -f "$root/bench/work/linkable.txt" ]; then
+    workloads=(corpus linkable synthetic dense rerun)
+  else
+    echo "linkable left out: choosing its files needs protoc" >&2
+  fi
+fi
 
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
