@@ -28,7 +28,8 @@
       twice across files) until the run succeeds. The result is closed under
       imports. Writes the paths, relative to CORPUS_DIR, one a line.
 
-  make_workload.py peers CORPUS_DIR OUT_DIR [--sample N]
+  make_workload.py peers CORPUS_DIR OUT_DIR [--list LIST] [--sample N]
+                         [--also LIST]...
       Lays out the folder that bench/peers.sh runs each tool in:
         tree/              every schema at its import path, the include roots
                            of the corpus laid over one another (ROOTS, the
@@ -39,8 +40,14 @@
                            without its own go_package, one folder one package
         files.txt          the files, as paths below tree/
         Protol/            the same files, flat, as "corpus" writes them
-      With --sample N, only about N files of the corpus, evenly spaced in
-      path order.
+        layout.tsv         each file of tree/: its path below CORPUS_DIR, a
+                           tab, its path below tree/
+      The files are every schema of the corpus, or with --list only those that
+      LIST names (paths below CORPUS_DIR, one a line; every one must be
+      there); with --sample N, about N of them, evenly spaced in path order.
+      Each --also LIST adds the files it names that are there to tree/ alone
+      (for a tool run on a list of its own); the others stay out of base.args,
+      files.txt and Protol/.
 """
 import argparse
 import os
@@ -311,22 +318,48 @@ def import_path(rel):
     return len(ROOTS), rel
 
 
+def read_list(path):
+    """The paths a list names, one a line, each below the corpus folder."""
+    with open(path) as f:
+        paths = [line.strip() for line in f if line.strip()]
+    for rel in paths:
+        # A path that climbs out would be copied to a place outside tree/.
+        if os.path.isabs(rel) or ".." in rel.split("/") or os.path.normpath(rel) != rel:
+            sys.exit("%s: %s is not a path below the corpus folder" % (path, rel))
+    return list(dict.fromkeys(paths))
+
+
 def peers(args):
-    files = all_protos(args.corpus)
+    if args.list:
+        files = read_list(args.list)
+        missing = [rel for rel in files if not os.path.isfile(os.path.join(args.corpus, rel))]
+        if missing:
+            sys.exit("%s: %d of its %d files are not in %s: %s%s" % (
+                args.list, len(missing), len(files), args.corpus, ", ".join(missing[:3]),
+                ", ..." if len(missing) > 3 else ""))
+        files.sort()
+    else:
+        files = all_protos(args.corpus)
     if args.sample and len(files) > args.sample:
         step = len(files) / args.sample
         files = [files[int(i * step)] for i in range(args.sample)]
-    placed = {}  # import path -> corpus path, the earlier root first
-    shadowed = 0
-    for (_, name), rel in sorted((import_path(rel), rel) for rel in files):
-        if placed.setdefault(name, rel) != rel:
-            shadowed += 1
+    also = [rel for path in args.also for rel in read_list(path)
+            if os.path.isfile(os.path.join(args.corpus, rel))]
+    placed = place(files)  # import path -> corpus path, the earlier root first
+    shadowed = len(files) - len(placed)
+    names = sorted(placed)
+    # The main files keep their import paths; a listed file adds its own
+    # where no main file holds it.
+    in_tree = dict(placed)
+    for name, rel in place(also).items():
+        in_tree.setdefault(name, rel)
     os.makedirs(args.out)
     tree = os.path.join(args.out, "tree")
-    names = sorted(placed)
-    for name in names:
+    for name in sorted(in_tree):
         os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
-        shutil.copyfile(os.path.join(args.corpus, placed[name]), os.path.join(tree, name))
+        shutil.copyfile(os.path.join(args.corpus, in_tree[name]), os.path.join(tree, name))
+    with open(os.path.join(args.out, "layout.tsv"), "w") as f:
+        f.write("".join("%s\t%s\n" % (in_tree[name], name) for name in sorted(in_tree)))
     with open(os.path.join(args.out, "files.txt"), "w") as f:
         f.write("".join("tree/%s\n" % name for name in names))
     with open(os.path.join(args.out, "base.args"), "w") as f:
@@ -338,8 +371,20 @@ def peers(args):
             if not GO_PACKAGE.search(text):
                 f.write("--go_opt=M%s=example.com/peers/%s\n" % (name, os.path.dirname(name) or "root"))
     flatten(args.corpus, os.path.join(args.out, "Protol"), sorted(placed.values()), quiet=True)
-    print("%d files in %s/tree and %s/Protol%s" % (len(names), args.out, args.out,
-          " (%d left out: the import path of another)" % shadowed if shadowed else ""))
+    print("%d files in %s/tree and %s/Protol%s%s" % (
+        len(names), args.out, args.out,
+        " (%d left out: the import path of another)" % shadowed if shadowed else "",
+        ", %d more in tree/ for the rows' own lists" % (len(in_tree) - len(names)) if len(in_tree) > len(names)
+        else ""))
+
+
+def place(files):
+    """Import path -> corpus path of FILES, the file of the earliest root
+    winning where two share an import path."""
+    placed = {}
+    for (_, name), rel in sorted((import_path(rel), rel) for rel in files):
+        placed.setdefault(name, rel)
+    return placed
 
 
 def main():
@@ -364,6 +409,8 @@ def main():
     e.add_argument("corpus")
     e.add_argument("out")
     e.add_argument("--sample", type=int)
+    e.add_argument("--list")
+    e.add_argument("--also", action="append", default=[])
     args = p.parse_args()
     if args.cmd == "corpus":
         corpus(args)
