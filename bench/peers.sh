@@ -91,6 +91,7 @@ py=/usr/bin/python3
 need=()
 [ -x $py ] || need+=(python3)
 [ -x /usr/bin/time ] || need+=(time)
+[ -x /usr/bin/setsid ] || need+=(util-linux)
 $py -c 'import matplotlib' 2>/dev/null || need+=(python3-matplotlib)
 source "$root/bench/setup.sh"
 install_missing "${need[@]}"
@@ -133,5 +134,7 @@ for r in "${only[@]}"; do args+=(--only "$r"); done
 # The chart of the rows that ended, even when the run did not reach its end.
 status=0
 $py "$root/bench/peers/measure.py" "${args[@]}" || status=$?
-[ ! -f "$out_csv" ] || $py "$root/bench/peers/chart.py" "$out_csv" "${out_csv%.csv}.svg"
+if [ "$(wc -l <"$out_csv" 2>/dev/null || echo 0)" -gt 1 ]; then
+  $py "$root/bench/peers/chart.py" "$out_csv" "${out_csv%.csv}.svg"
+fi
 exit $status

@@ -404,6 +404,11 @@ def main():
             args.memory_limit = megabytes(int(f.readline().split()[1])) * 3 / 4
     limits = (args.time_limit, args.memory_limit * 1e6 / 1024)
     rows = read_tables(args.table, args.only)
+    # No figures of an earlier run stay where this run's go.
+    write_whole(args.csv, csv_text([]))
+    txt_path = os.path.splitext(args.csv)[0] + ".txt"
+    if os.path.exists(txt_path):
+        os.remove(txt_path)
 
     run_dir = os.path.abspath(args.dir)
     shutil.rmtree(run_dir, ignore_errors=True)
@@ -413,7 +418,11 @@ def main():
     lay_out += ["--sample", str(args.sample)] if args.sample else []
     for lst in dict.fromkeys(row[LIST_COLUMN] for row in rows if row[LIST_COLUMN]):
         lay_out += ["--also", lst]
-    subprocess.run(lay_out, check=True)
+    laid = subprocess.run(lay_out, stdout=subprocess.PIPE, text=True)
+    if laid.returncode != 0:
+        sys.exit("the schemas could not be laid out (%s exited with status %d)"
+                 % (" ".join(map(shlex.quote, lay_out)), laid.returncode))
+    say(laid.stdout.strip())
     shutil.copy(os.path.join(HERE, "es_directory.yaml"), run_dir)
     with open(os.path.join(run_dir, "files.txt")) as f:
         schemas = [line.rstrip("\n")[len("tree/"):] for line in f if line.strip()]
@@ -451,12 +460,12 @@ def main():
         txt.append("not installed: %s" % ("; ".join(absent) or "none"))
         if stood["interrupted"]:
             txt.append("interrupted: %s; the rows after it were not run" % stood["interrupted"])
-        write_whole(os.path.splitext(args.csv)[0] + ".txt", "\n".join(txt) + "\n")
+        write_whole(txt_path, "\n".join(txt) + "\n")
 
     signal.signal(signal.SIGTERM, interrupt)
     signal.signal(signal.SIGINT, interrupt)
     write()
-    say("the figures go to %s and %s as each row ends" % (args.csv, os.path.splitext(args.csv)[0] + ".txt"))
+    say("the figures go to %s and %s as each row ends" % (args.csv, txt_path))
     row = None
     try:
         for row in rows:
@@ -489,7 +498,11 @@ def main():
         write()
         say("\ninterrupted %s; %s holds the rows before it" % (stood["interrupted"], args.csv))
         sys.exit(130)
-    say("\nwrote %s and %s" % (args.csv, os.path.splitext(args.csv)[0] + ".txt"))
+    say("\nwrote %s and %s" % (args.csv, txt_path))
+    try:
+        sys.stdout.close()
+    except OSError:
+        pass  # the console is gone: the figures are in their files
 
 
 def measure_row(row, result, files, found, args, run_dir, env, limits, tools):

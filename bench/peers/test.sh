@@ -156,7 +156,7 @@ for row in csv.DictReader(open(sys.argv[1])): out.writerow([row["tool"], row["fi
 grep -qx 'interrupted: by SIGTERM during the row holds on; the rows after it were not run' "$scratch/cut.txt" ||
   bad "the .txt of an interrupted run does not say so"
 held=$(cat "$scratch/run/held.pid")
-running() { [ -e /proc/$held ] && [ "$(cut -d' ' -f3 /proc/$held/stat 2>/dev/null)" != Z ]; }
+running() { [ -e "/proc/$held" ] && [ "$(cut -d' ' -f3 "/proc/$held/stat" 2>/dev/null)" != Z ]; }
 for _ in $(seq 20); do running || break; sleep 0.1; done
 ! running || { bad "the interrupted row's process $held is left running"; kill "$held"; }
 
