@@ -282,6 +282,17 @@ def run_once(command, files, run_dir, env, limits, log):
     return got
 
 
+def shadowed(name, where, path):
+    """The other programs NAME on PATH, which the one found comes before."""
+    others = []
+    for folder in path.split(os.pathsep):
+        other = os.path.join(folder or ".", name)
+        if os.path.isfile(other) and os.access(other, os.X_OK) and os.path.realpath(other) != \
+                os.path.realpath(where) and other not in others:
+            others.append(other)
+    return others
+
+
 def version_of(program, project_bin, project_version):
     """What a program on PATH is: this project's, an npm package's or a
     Debian package's version, else the first line it prints for --version."""
@@ -435,7 +446,7 @@ def main():
     size = sum(os.path.getsize(os.path.join(run_dir, "tree", s)) for s in schemas)
     flat = sum(e.stat().st_size for e in os.scandir(os.path.join(run_dir, "Protol")))
     cores = len(os.sched_getaffinity(0))
-    tools = {}  # program -> (where it was found, what it is)
+    tools = {}  # program -> (its version, where it was found and what it is)
     results = []
     stood = {"interrupted": None}
 
@@ -454,9 +465,7 @@ def main():
                "limits: %g s and %s per run (the memory of its processes together)"
                % (args.time_limit, size_text(limits[1])),
                "tools:"]
-        for name, (where, version) in tools.items():
-            real = os.path.realpath(where)
-            txt.append("  %s: %s%s, %s" % (name, where, " -> " + real if real != where else "", version))
+        txt += ["  %s: %s" % (name, said) for name, (_, said) in tools.items()]
         txt.append("not installed: %s" % ("; ".join(absent) or "none"))
         if stood["interrupted"]:
             txt.append("interrupted: %s; the rows after it were not run" % stood["interrupted"])
@@ -485,9 +494,10 @@ def main():
                 result.update(finished="not installed", note="not on PATH: " + " ".join(absent))
                 say("%s: not installed (%s not on PATH), skipped" % (tool, " ".join(absent)))
             elif row[LIST_COLUMN] and missing:
-                result.update(finished="not run", note="%d of the %d files of %s are not in the corpus: %s%s" % (
-                    len(missing), len(listed), os.path.basename(row[LIST_COLUMN]), ", ".join(missing[:2]),
-                    ", ..." if len(missing) > 2 else ""))
+                result.update(finished="not run", note=(
+                    "%d of the %d files of %s are not laid out (not in the corpus, or another holds their "
+                    "import path): %s%s" % (len(missing), len(listed), os.path.basename(row[LIST_COLUMN]),
+                                            ", ".join(missing[:2]), ", ..." if len(missing) > 2 else "")))
                 say("%s: not run: %s" % (tool, result["note"]))
             else:
                 measure_row(row, result, files, found, args, run_dir, env, limits, tools)
@@ -510,10 +520,14 @@ def measure_row(row, result, files, found, args, run_dir, env, limits, tools):
     tool = row["tool"]
     for name, where in found.items():
         if name not in tools:
-            tools[name] = (where, version_of(where, args.project_bin, args.project_version))
-            say("%s: %s" % (name, ", ".join(tools[name])))
+            version = version_of(where, args.project_bin, args.project_version)
+            real = os.path.realpath(where)
+            tools[name] = (version, "%s%s, %s%s" % (where, " -> " + real if real != where else "", version,
+                                                    "".join("; ahead of " + other
+                                                            for other in shadowed(name, where, args.path))))
+            say("%s: %s" % (name, tools[name][1]))
     result["files_in"] = len(files)
-    result["version"] = " + ".join(dict.fromkeys(tools[name][1] for name in found))
+    result["version"] = " + ".join(dict.fromkeys(tools[name][0] for name in found))
     command = re.sub(r"\bPATH/([^\s/]+)", lambda m: shlex.quote(found[m.group(1)]), row["command"])
     command = re.sub(r"\bFILES\b", '"$@"', command)
     log = os.path.join(run_dir, "logs", re.sub(r"[^A-Za-z0-9]+", "_", tool).strip("_") + ".stderr")
