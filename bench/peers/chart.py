@@ -245,8 +245,11 @@ def draw(lines, title, date, svg):
              "write plain data declarations.", fontsize=8, color=GREY)
     height = fig.get_figheight()
     fig.subplots_adjust(left=0.19, right=0.995, top=1 - 0.4 / height, bottom=0.7 / height)
-    fig.savefig(svg, metadata={"Date": date, "Creator": "bench/peers/chart.py (matplotlib %s)"
-                                                        % matplotlib.__version__})
+    # Drawn beside it, then put in its place: never seen half-written.
+    part = svg + ".part"
+    fig.savefig(part, format=os.path.splitext(svg)[1][1:] or "svg",
+                metadata={"Date": date, "Creator": "bench/peers/chart.py (matplotlib %s)" % matplotlib.__version__})
+    os.replace(part, svg)
 
 
 def main():

@@ -155,28 +155,36 @@ def size_text(kb):
     return "%.1f GB" % (mb / 1000) if mb >= 1000 else "%d MB" % round(mb)
 
 
-# Lines of error output that say nothing of what went wrong: node's trailer
-# and the source line and caret it shows, stack frames, the fields of a
-# printed error object, lone brackets, the shell's word for the signal that
-# ended a command (the note names the signal).
-NOISE = re.compile(r"^(Node\.js v\d|node:internal/|at |\d+: 0x|throw |\^+$|[\[\]{}(),;]+$|"
-                   r"(errno|code|syscall|path|dest): |"
+# Lines of error output that say nothing of what went wrong: node's trailer,
+# the source line and caret it shows, its heap's last collections, stack
+# frames, the fields of a printed error object, lone brackets, the shell's
+# word for the signal that ended a command (the note names the signal).
+NOISE = re.compile(r"^(Node\.js v\d|node:internal/|<--- |\[\d+:0x[0-9a-f]+\]|at |\d+: 0x|throw |\^+$|"
+                   r"[\[\]{}(),;]+$|(errno|code|syscall|path|dest): |"
                    r"(Killed|Terminated|Aborted|Segmentation fault|Bus error|Illegal instruction)"
                    r"( \(core dumped\))?$)")
-# Lines that do: a compiler's FILE:LINE: message or a word of failure.
-TELLING = re.compile(r"^\S+:\d+(:\d+)?: |\b(error|fail(s|ed|ure)?|fatal|cannot|can't|unable|not found|no such|"
-                     r"denied|invalid|unknown|missing|refused|abort(ed)?|killed|out of memory|exception|panic|"
-                     r"too long)\b", re.I)
+# Lines that say what went wrong: a compiler's FILE:LINE: message or one
+# that starts as an error does, else one with a word of failure.
+STATED = re.compile(r"^(\S+:\d+(:\d+)?: |(FATAL |fatal )?(ERROR|Error|error)\b|\w+Error: |(Failure|fatal|panic): )")
+TELLING = re.compile(r"\b(error|fail(s|ed|ure)?|fatal|cannot|can't|unable|not found|no such|denied|invalid|"
+                     r"unknown|missing|refused|abort(ed)?|killed|out of memory|exception|panic|too long)\b", re.I)
+# Of a longer error output, its start and its end are read.
+READ_BYTES = 1 << 20
 
 
 def error_line(path):
     """The line of an error output that says what went wrong: the first that
-    reads as an error, else the last that is not noise."""
-    with open(path, errors="replace") as f:
-        lines = [line.strip() for line in f if line.strip()]
+    starts as an error, else the first with a word of failure, else the last
+    that is not noise."""
+    with open(path, "rb") as f:
+        head = f.read(READ_BYTES)
+        f.seek(max(f.tell(), os.fstat(f.fileno()).st_size - READ_BYTES))
+        text = (head + b"\n" + f.read()).decode(errors="replace")
+    lines = [line.strip() for line in text.splitlines() if line.strip()]
     said = [line for line in lines if not NOISE.match(line)]
-    telling = [line for line in said if TELLING.search(line)]
-    line = telling[0] if telling else said[-1] if said else lines[-1] if lines else ""
+    line = next((line for line in said if STATED.match(line)), None) or \
+        next((line for line in said if TELLING.search(line)), None) or \
+        (said[-1] if said else lines[-1] if lines else "")
     return line[:200]
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The folder bench/peers.sh lays out for the peers, from a corpus of a few
-# files, whole and from lists; then bench/peers.sh in its short mode, as CI
+# files, whole and from lists; the line said of each error output of
+# error-cases.txt (error-cases.golden); then bench/peers.sh in its short mode, as CI
 # runs it: the rows that end, the one not installed, the two stopped at a
 # limit, the one that fails at once, the one killed midway and the one whose
 # file list passes 128 KiB come out in the CSV as short.golden has them
@@ -80,6 +81,27 @@ for wrong in other/y.proto ../corpus/other/x.proto; do
   [ ! -e "$scratch/wrong" ] || bad "a list naming $wrong laid out a folder"
   rm -rf "$scratch/wrong"
 done
+
+# The line of each error output of error-cases.txt that says what went wrong.
+/usr/bin/python3 - bench/peers/error-cases.txt "$scratch/case" <<'PY' | diff -u bench/peers/error-cases.golden - ||
+import sys
+sys.dont_write_bytecode = True  # no __pycache__ in the tree
+sys.path.insert(0, "bench/peers")
+from measure import error_line
+cases, name = {}, None
+with open(sys.argv[1]) as f:
+    for line in f.read().split("\n"):
+        if line.startswith("--- "):
+            name = line[4:]
+            cases[name] = []
+        elif name is not None:
+            cases[name].append(line)
+for name, lines in cases.items():
+    with open(sys.argv[2], "w") as f:
+        f.write("\n".join(lines))
+    print("%s: %s" % (name, error_line(sys.argv[2])))
+PY
+  bad "the lines taken of error-cases.txt differ from error-cases.golden"
 
 # -h tells the usage and exits 0; a wrong option exits 2.
 bench/peers.sh -h >"$scratch/usage" || bad "bench/peers.sh -h exits $?"
