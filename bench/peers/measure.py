@@ -453,6 +453,8 @@ def main():
     started = datetime.date.today().isoformat()
     size = sum(os.path.getsize(os.path.join(run_dir, "tree", s)) for s in schemas)
     flat = sum(e.stat().st_size for e in os.scandir(os.path.join(run_dir, "Protol")))
+    # du -sb counts the folder's own size too, 0.9 MB for 7,418 names on ext4.
+    flat_du = flat + os.stat(os.path.join(run_dir, "Protol")).st_size
     cores = len(os.sched_getaffinity(0))
     tools = {}  # program -> (its version, where it was found and what it is)
     results = []
@@ -464,9 +466,9 @@ def main():
         txt = ["date: %s" % started,
                "machine: %s" % machine(),
                "cores: %d that the run could use (its affinity), of the machine's %d" % (cores, os.cpu_count()),
-               "schemas: %d files, %.1f MB (%d bytes) as laid out in tree/ for the peers, %.1f MB flat in "
-               "Protol/ for ours (imports renamed); %s%s" % (
-                   len(schemas), size / 1e6, size, flat / 1e6, args.corpus or args.corpus_dir,
+               "schemas: %d files, %.1f MB (%d bytes) as they are, in tree/ for the peers; %.1f MB flat in "
+               "Protol/ for ours, imports renamed (%.1f MB by du -sb, the folder's own size in); %s%s" % (
+                   len(schemas), size / 1e6, size, flat / 1e6, flat_du / 1e6, args.corpus or args.corpus_dir,
                    ", the files of %s" % os.path.abspath(args.list) if args.list else ""),
                "runs: the median of %d timed runs after %d warm-up%s, every output removed before each run"
                % (args.runs, args.warmups, "" if args.warmups == 1 else "s"),
