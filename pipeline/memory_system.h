@@ -4,6 +4,7 @@
 // or a file meanwhile, changes a file between its look-up and its read, holds
 // a file, refuses a rename, fills the disk; reads that give fewer bytes than
 // asked for or are interrupted; files of any age, on a clock of its own.
+// tests/pipeline/conformance_test.cc holds it to what real file systems do.
 #pragma once
 
 #include <chrono>
