@@ -1,7 +1,5 @@
 #include "pipeline/system.h"
 
-#include <cerrno>
-
 namespace pipeline {
 namespace {
 
@@ -20,30 +18,6 @@ class Borrowed {
 };
 
 }  // namespace
-
-OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    files_ = other.files_;
-    handle_ = other.handle_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
-Error OpenFile::Close() {
-  if (handle_ == kNoHandle) return {};
-  const Handle h = handle_;
-  handle_ = kNoHandle;
-  return files_->Close(h);
-}
-
-Error ReadSome(Files& files, const OpenFile& file, char* into, std::size_t n, std::size_t& got) {
-  for (;;) {
-    Error error = files.Read(file, into, n, got);
-    if (error.code != EINTR) return error;
-  }
-}
 
 PathState PlatformSystem::Probe(const std::string& path) { return platform::Probe(path); }
 

@@ -8,6 +8,7 @@
 // tests that inject faults where a real disk cannot cheaply have them.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <span>
@@ -112,7 +113,31 @@ class Files {
 
 // Reads up to `n` bytes from `file`, reading again when a signal interrupted
 // the read: what every reader above the seam reads with.
-Error ReadSome(Files& files, const OpenFile& file, char* into, std::size_t n, std::size_t& got);
+inline Error ReadSome(Files& files, const OpenFile& file, char* into, std::size_t n, std::size_t& got) {
+  for (;;) {
+    Error error = files.Read(file, into, n, got);
+    if (error.code != EINTR) return error;
+  }
+}
+
+// Here, where Files is whole, so that the calls of each open file cost no
+// more than the handle's close.
+inline OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    files_ = other.files_;
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+inline Error OpenFile::Close() {
+  if (handle_ == kNoHandle) return {};
+  const Handle h = handle_;
+  handle_ = kNoHandle;
+  return files_->Close(h);
+}
 
 // The process: the program's name, the ids that tell this system and this
 // process from others that share a folder, and pauses.
