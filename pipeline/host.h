@@ -4,30 +4,38 @@
 // handed.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "pipeline/patience.h"
 #include "pipeline/save.h"
 #include "pipeline/system.h"
 #include "schema/parse.h"
 
 namespace pipeline {
 
+// Far beyond any real schema; an endless input (a link to /dev/zero, say)
+// stops here instead of taking all memory.
+inline constexpr std::size_t kMaxInput = std::size_t{1} << 30;
+
+// Reads everything from the open file `file` of `files`, then parses it. A
+// read failure, and an input of more than `max_input` bytes, is reported as
+// a lexical error line.
+schema::ParseResult ReadAndParse(Files& files, const OpenFile& file, std::size_t max_input = kMaxInput);
+
 class Host {
  public:
-  explicit Host(System& system) : system_(system), saver_(system) {}
+  // `max_input`: the most bytes a schema may have (see ReadAndParse).
+  explicit Host(System& system, std::size_t max_input = kMaxInput)
+      : system_(system), saver_(system), max_input_(max_input) {}
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
   // Reads and parses the schema file at `path`, waiting a little for one that
   // another program holds (see Patience). The error of the open when it could
   // not be opened; otherwise `parsed` holds the outcome.
-  Error Load(const std::string& path, schema::ParseResult& parsed) {
-    Patience patience(system_);
-    return patience.Try([&] { return system_.Load(path, parsed); });
-  }
+  Error Load(const std::string& path, schema::ParseResult& parsed);
   PathState Probe(const std::string& path) { return system_.Probe(path); }
   Listing List(const std::string& path) { return system_.List(path); }
   Error MakeDirs(const std::string& path) { return system_.MakeDirs(path); }
@@ -39,6 +47,7 @@ class Host {
  private:
   System& system_;
   Saver saver_;
+  const std::size_t max_input_;
 };
 
 }  // namespace pipeline

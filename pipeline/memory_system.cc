@@ -19,6 +19,10 @@ std::string ParentOf(const std::string& clean) {
 
 Error MemorySystem::Fault(Call call, const std::string& path) { return fault ? fault(call, path) : Error{}; }
 
+std::shared_ptr<MemorySystem::Node> MemorySystem::NewNode(Node::Kind kind, std::string bytes, unsigned mode) const {
+  return std::make_shared<Node>(Node{kind, std::move(bytes), mode, 0, now});
+}
+
 std::shared_ptr<MemorySystem::Node> MemorySystem::At(const std::string& clean) const {
   if (clean == ".") return top_;
   const auto found = names_.find(clean);
@@ -45,8 +49,8 @@ int MemorySystem::InTheWay(const std::string& clean) const {
   return At(clean) != nullptr ? EEXIST : 0;
 }
 
-MemorySystem::Open* MemorySystem::Opened(Handle file) {
-  const auto found = open_.find(file);
+MemorySystem::Open* MemorySystem::Opened(const OpenFile& file) {
+  const auto found = open_.find(file.get());
   return found == open_.end() ? nullptr : &found->second;
 }
 
@@ -56,19 +60,30 @@ void MemorySystem::AddFolder(std::string_view path) {
   const std::string clean = CleanPath(path);
   if (clean == ".") return;
   AddFolder(ParentOf(clean));
-  if (At(clean) == nullptr) names_[clean] = std::make_shared<Node>(Node{Node::Kind::Folder, {}, 0755, 0});
+  if (At(clean) == nullptr) names_[clean] = NewNode(Node::Kind::Folder, {}, 0755);
 }
 
 void MemorySystem::AddFile(std::string_view path, std::string_view bytes, unsigned mode) {
   const std::string clean = CleanPath(path);
   AddFolder(ParentOf(clean));
-  names_[clean] = std::make_shared<Node>(Node{Node::Kind::File, std::string(bytes), mode, 0});
+  names_[clean] = NewNode(Node::Kind::File, std::string(bytes), mode);
+}
+
+void MemorySystem::Change(std::string_view path, std::string_view bytes) {
+  const std::shared_ptr<Node> node = Resolve(CleanPath(path));
+  if (node == nullptr || node->kind != Node::Kind::File) return;
+  node->bytes = bytes;
+  node->written = now;
+}
+
+void MemorySystem::SetAge(std::string_view path, long seconds) {
+  if (const std::shared_ptr<Node> node = Resolve(CleanPath(path)); node != nullptr) node->written = now - seconds;
 }
 
 void MemorySystem::AddLink(std::string_view path, std::string_view target) {
   const std::string clean = CleanPath(path);
   AddFolder(ParentOf(clean));
-  names_[clean] = std::make_shared<Node>(Node{Node::Kind::Link, std::string(target), 0777, 0});
+  names_[clean] = NewNode(Node::Kind::Link, std::string(target), 0777);
 }
 
 void MemorySystem::Erase(std::string_view path) { names_.erase(CleanPath(path)); }
@@ -125,7 +140,7 @@ Error MemorySystem::MakeDirs(const std::string& path) {
     const std::shared_ptr<Node> node = Resolve(prefix);
     if (node != nullptr && node->kind == Node::Kind::Folder) continue;
     if (node != nullptr) return {"mkdir", at == std::string::npos ? EEXIST : ENOTDIR, prefix};
-    AddFolder(prefix);
+    names_[prefix] = NewNode(Node::Kind::Folder, {}, 0777 & ~umask);
   }
   return {};
 }
@@ -151,51 +166,48 @@ Listing MemorySystem::List(const std::string& path) {
 
 // ---- Open files ------------------------------------------------------------------
 
-Error MemorySystem::Load(const std::string& path, schema::ParseResult& parsed) {
-  if (Error error = Fault(Call::Load, path)) return error;
-  const std::shared_ptr<Node> node = Resolve(CleanPath(path));
-  if (node == nullptr) return {"open", ENOENT, path};
-  if (node->kind == Node::Kind::Folder) {
-    parsed = {};
-    parsed.error = "<input>: read failed: " + Reason(EISDIR) + "\n";  // as a folder reads
-  } else {
-    parsed = schema::Parse(node->bytes);
-  }
-  return {};
-}
-
-Error MemorySystem::OpenForRead(const std::string& path, Handle& file) {
-  file = kNoHandle;
+Error MemorySystem::OpenForRead(const std::string& path, OpenFile& file) {
+  file = OpenFile();
   if (Error error = Fault(Call::OpenForRead, path)) return error;
   std::shared_ptr<Node> node = Resolve(CleanPath(path));
   if (node == nullptr) return {"open", ENOENT, path};
-  file = next_handle_++;
-  open_[file] = Open{std::move(node), path, 0, false};
+  open_[next_handle_] = Open{std::move(node), path, 0, false};
+  file = OpenFile(*this, next_handle_++);
   return {};
 }
 
-Error MemorySystem::Read(Handle file, char* into, std::size_t n, std::size_t& got) {
+bool MemorySystem::IsRegular(const OpenFile& file, std::size_t& size) {
+  Open* open = Opened(file);
+  if (open == nullptr) return false;
+  Fault(Call::IsRegular, open->path);
+  if (open->node->kind != Node::Kind::File) return false;
+  size = open->node->bytes.size();
+  return true;
+}
+
+Error MemorySystem::Read(const OpenFile& file, char* into, std::size_t n, std::size_t& got) {
   got = 0;
   Open* open = Opened(file);
   if (open == nullptr) return {"read", EBADF, {}};
   if (Error error = Fault(Call::Read, open->path)) return error;
   if (open->node->kind == Node::Kind::Folder) return {"read", EISDIR, {}};
   const std::string& bytes = open->node->bytes;
-  got = std::min(n, bytes.size() - std::min(open->at, bytes.size()));
+  got = std::min({n, most_per_read, bytes.size() - std::min(open->at, bytes.size())});
   if (got > 0) std::memcpy(into, bytes.data() + open->at, got);
   open->at += got;
   return {};
 }
 
-Error MemorySystem::CreateHeld(const std::string& path, Handle& file) {
-  file = kNoHandle;
+Error MemorySystem::CreateHeld(const std::string& path, OpenFile& file) {
+  file = OpenFile();
   if (Error error = Fault(Call::CreateHeld, path)) return error;
   const std::string clean = CleanPath(path);
   if (const int code = InTheWay(clean); code != 0) return {"open", code, path};
-  auto node = std::make_shared<Node>(Node{Node::Kind::File, {}, 0644, 1});
+  std::shared_ptr<Node> node = NewNode(Node::Kind::File, {}, 0644 & ~umask);
+  node->writers = 1;
   names_[clean] = node;
-  file = next_handle_++;
-  open_[file] = Open{std::move(node), path, 0, true};
+  open_[next_handle_] = Open{std::move(node), path, 0, true};
+  file = OpenFile(*this, next_handle_++);
   return {};
 }
 
@@ -203,13 +215,14 @@ Error MemorySystem::Write(Node& node, std::span<const std::string_view> pieces) 
   for (std::string_view piece : pieces) {
     const std::size_t fits = std::min(piece.size(), disk_room);
     node.bytes.append(piece.substr(0, fits));
+    node.written = now;
     disk_room -= fits;
     if (fits < piece.size()) return {"write", ENOSPC, {}};
   }
   return {};
 }
 
-Error MemorySystem::WriteAll(Handle file, std::span<const std::string_view> pieces) {
+Error MemorySystem::WriteAll(const OpenFile& file, std::span<const std::string_view> pieces) {
   Open* open = Opened(file);
   if (open == nullptr || !open->writing) return {"write", EBADF, {}};
   if (Error error = Fault(Call::WriteAll, open->path)) return error;
@@ -217,7 +230,7 @@ Error MemorySystem::WriteAll(Handle file, std::span<const std::string_view> piec
   return Write(*open->node, pieces);
 }
 
-Error MemorySystem::Finish(Handle file, int mode) {
+Error MemorySystem::Finish(const OpenFile& file, int mode) {
   Open* open = Opened(file);
   if (open == nullptr) return {"chmod", EBADF, {}};
   if (Error error = Fault(Call::Finish, open->path)) return error;
@@ -226,11 +239,11 @@ Error MemorySystem::Finish(Handle file, int mode) {
 }
 
 Error MemorySystem::Close(Handle file) {
-  Open* open = Opened(file);
-  if (open == nullptr) return {"close", EBADF, {}};
-  Error error = Fault(Call::Close, open->path);
-  if (open->writing) --open->node->writers;
-  open_.erase(file);  // closed, whatever the close says
+  const auto found = open_.find(file);
+  if (found == open_.end()) return {"close", EBADF, {}};
+  Error error = Fault(Call::Close, found->second.path);
+  if (found->second.writing) --found->second.node->writers;
+  open_.erase(found);  // closed, whatever the close says
   return error;
 }
 
@@ -274,7 +287,8 @@ bool MemorySystem::FollowLink(const std::string& path, std::string& target, Path
 Error MemorySystem::MayWrite(const std::string& path) {
   if (Error error = Fault(Call::MayWrite, path)) return error;
   const std::shared_ptr<Node> node = Resolve(CleanPath(path));
-  if (node != nullptr && node->kind == Node::Kind::File && (node->mode & 0222) == 0) return {"open", EACCES, path};
+  if (!as_root && node != nullptr && node->kind == Node::Kind::File && (node->mode & 0200) == 0)
+    return {"open", EACCES, path};
   return {};
 }
 
@@ -295,12 +309,12 @@ Unnamed MemorySystem::SaveUnnamed(const std::string& path, const std::string&,
     out.error = {"open", in_the_way, path};
     return out;
   }
-  Node made{Node::Kind::File, {}, 0644, 0};
-  if (Error error = Write(made, pieces)) {
+  std::shared_ptr<Node> made = NewNode(Node::Kind::File, {}, 0644 & ~umask);
+  if (Error error = Write(*made, pieces)) {
     out.error = {"write", error.code, path};  // the unnamed file is gone with its handle
     return out;
   }
-  names_[clean] = std::make_shared<Node>(std::move(made));
+  names_[clean] = std::move(made);
   return out;
 }
 
@@ -323,13 +337,21 @@ void MemorySystem::Remove(const std::string& path) {
   names_.erase(CleanPath(path));
 }
 
-void MemorySystem::RemoveIfAbandoned(const std::string& path, bool here, std::string_view process, long) {
-  Fault(Call::RemoveIfAbandoned, path);
-  const std::string clean = CleanPath(path);
-  const std::shared_ptr<Node> node = At(clean);
-  // Files here have no age: another system's are never taken for leftovers.
-  if (node != nullptr && node->kind == Node::Kind::File && node->writers == 0 && here && !running.contains(process))
-    names_.erase(clean);
+bool MemorySystem::OpenLeftover(const std::string& path, OpenFile& file, long& age_seconds) {
+  file = OpenFile();
+  Fault(Call::OpenLeftover, path);
+  std::shared_ptr<Node> node = At(CleanPath(path));  // a link is not followed
+  if (node == nullptr || node->kind != Node::Kind::File || node->writers > 0) return false;
+  age_seconds = now - node->written;
+  open_[next_handle_] = Open{std::move(node), path, 0, false};
+  file = OpenFile(*this, next_handle_++);
+  return true;
+}
+
+void MemorySystem::RemoveLeftover(const std::string& path, OpenFile& file) {
+  Fault(Call::RemoveLeftover, path);
+  names_.erase(CleanPath(path));
+  file.Close();
 }
 
 void MemorySystem::Pause(std::chrono::milliseconds pause) {

@@ -23,7 +23,7 @@ class Patience {
   static constexpr std::chrono::milliseconds kLongestPause{500};
   static constexpr std::chrono::milliseconds kMostInAll{5000};
 
-  explicit Patience(System& system) : system_(system) {}
+  explicit Patience(Process& process) : process_(process) {}
 
   // Makes `call` (which returns an Error) until it succeeds, fails for
   // another reason, or the wait is over: its last error.
@@ -40,14 +40,14 @@ class Patience {
   bool Again(const Error& error) {
     if (!error.in_use() || waited_ >= kMostInAll) return false;
     const std::chrono::milliseconds pause = std::min(next_, kMostInAll - waited_);
-    system_.Pause(pause);
+    process_.Pause(pause);
     waited_ += pause;
     next_ = std::min(next_ * 2, kLongestPause);
     return true;
   }
 
  private:
-  System& system_;
+  Process& process_;
   std::chrono::milliseconds next_ = kFirstPause;
   std::chrono::milliseconds waited_{0};
 };

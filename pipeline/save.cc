@@ -177,10 +177,22 @@ bool Saver::SweepOnce(const std::string& dir) {
     const bool here = temp.system == Instance();
     if (here && temp.process == Tag()) continue;  // this run's own
     temp_path_.assign(dir).append(name);
-    system_.RemoveIfAbandoned(temp_path_, here, temp.process, kStaleAfterSeconds);
+    RemoveIfAbandoned(temp_path_, here, temp.process);
   }
   last_swept_ = &*swept_.emplace(dir, others).first;
   return others;
+}
+
+// Removes the temporary file `path` when it is certainly not being written any
+// more: nobody holds it (see System::CreateHeld), and its writer `process` was
+// one of this system (`here`) that has ended, or the file has not changed for
+// kStaleAfterSeconds.
+void Saver::RemoveIfAbandoned(const std::string& path, bool here, std::string_view process) {
+  OpenFile leftover;
+  long age_seconds = 0;
+  if (!system_.OpenLeftover(path, leftover, age_seconds)) return;
+  if ((here && system_.ProcessEnded(process)) || age_seconds > kStaleAfterSeconds)
+    system_.RemoveLeftover(path, leftover);
 }
 
 Error Saver::Write(const std::string& path, std::span<const std::string_view> pieces) {
@@ -227,12 +239,11 @@ Error Saver::Write(const std::string& path, std::span<const std::string_view> pi
 // kept the file from being opened for the whole wait.
 bool Saver::Unchanged(const std::string& target, std::size_t size, std::span<const std::string_view> pieces,
                       Patience& patience, Error& held) {
-  Handle handle = kNoHandle;
-  if (Error error = patience.Try([&] { return system_.OpenForRead(target, handle); })) {
+  OpenFile file;
+  if (Error error = patience.Try([&] { return system_.OpenForRead(target, file); })) {
     if (error.in_use()) held = std::move(error);
     return false;
   }
-  OpenFile file(system_, handle);
   // Not cleared: room that no comparison reads into takes no memory.
   if (!old_bytes_) old_bytes_.reset(new char[kCompareRoom]);
   PiecesCursor cursor{pieces};
@@ -240,11 +251,13 @@ bool Saver::Unchanged(const std::string& target, std::size_t size, std::span<con
   for (;;) {
     const std::size_t want = std::min(size + 1 - seen, kCompareRoom);
     std::size_t got = 0;
-    if (system_.Read(file.get(), old_bytes_.get(), want, got)) return false;
+    if (ReadSome(system_, file, old_bytes_.get(), want, got)) return false;
     if (seen + got > size || !cursor.Matches(old_bytes_.get(), got)) return false;
     seen += got;
-    // A regular file reads short only at its end.
-    if (got < want) return seen == size;
+    // The end: no more bytes, or fewer than asked for once all the bytes of
+    // the pieces have come (a read may also give fewer before the end, as
+    // some file systems do, and the compare then reads on).
+    if (got == 0 || (got < want && seen == size)) return seen == size;
   }
 }
 
@@ -267,18 +280,17 @@ Error Saver::ReplaceThroughTemporaryFile(const std::string& target, const PathIn
   // The temporary name is short and fixed in form, so that any target name
   // short enough to exist also has a temporary file beside it.
   std::string tmp;
-  Handle handle = kNoHandle;
+  OpenFile file;
   Error error;
   for (int attempt = 0;; ++attempt) {
     tmp = dir;
     tmp += TempFileName(program_, Instance(), Tag(), serial_++);
-    error = system_.CreateHeld(tmp, handle);
+    error = system_.CreateHeld(tmp, file);
     if (!error || error.code != EEXIST || attempt >= 100) break;
   }
   if (error) return error;
-  OpenFile file(system_, handle);
   const int mode = found.kind == Kind::Regular ? static_cast<int>(found.mode) : -1;
-  if (!(error = system_.WriteAll(file.get(), pieces)) && !(error = system_.Finish(file.get(), mode)) &&
+  if (!(error = system_.WriteAll(file, pieces)) && !(error = system_.Finish(file, mode)) &&
       !(error = file.Close())) {
     error = patience.Try([&] { return system_.Replace(tmp, target); });
   }

@@ -67,6 +67,7 @@ class Saver {
   const std::string& Tag();
   bool ParseTempName(std::string_view name, TempName& out);
   bool SweepOnce(const std::string& dir);
+  void RemoveIfAbandoned(const std::string& path, bool here, std::string_view process);
 
   System& system_;
   const std::string program_;      // the program's name, which its temporary names carry

@@ -66,18 +66,16 @@ void Listing::Fail(Error failure) {
 
 // ---- The save of an output file ---------------------------------------------
 
-void RemoveIfAbandoned(const std::string& path, bool here, std::string_view process, long stale_seconds) {
+File OpenLeftover(const std::string& path, long& age_seconds) {
   internal::Leftover leftover;
-  if (!internal::OpenUnlessHeld(path, leftover)) return;
-  // A writer that died or renamed its file may leave it unheld for a moment,
-  // and some file systems keep no locks at all: a file whose writer cannot
-  // be asked is only taken for a leftover once nobody has written it for long.
-  const bool abandoned = (here && internal::ProcessEnded(process)) || leftover.age_seconds > stale_seconds;
-  if (abandoned) {
-    internal::RemoveAndClose(path, leftover);
-  } else {
-    internal::Close(leftover);
-  }
+  if (!internal::OpenUnlessHeld(path, leftover)) return File();
+  age_seconds = leftover.age_seconds;
+  return File(leftover.handle);
+}
+
+void RemoveLeftover(const std::string& path, File& leftover) {
+  internal::Leftover held{leftover.Release(), 0};
+  internal::RemoveAndClose(path, held);
 }
 
 // ---- Memory -----------------------------------------------------------------
@@ -96,6 +94,8 @@ char* GrowRoom(char* data, std::size_t capacity, std::size_t bytes, std::size_t 
 }
 
 // ---- The process --------------------------------------------------------------
+
+bool ProcessEnded(std::string_view tag) { return internal::ProcessEnded(tag); }
 
 namespace {
 

@@ -132,8 +132,10 @@ class File {
   static File OpenForRead(const std::string& path, Error& error);
   // True for a regular file, whose size is then in `size`.
   bool IsRegular(std::size_t& size) const;
-  // Reads up to `n` bytes into `into`: their count in `got`, 0 at the end. A
-  // pipe that has no data yet is waited for. The error names no path.
+  // Reads up to `n` bytes into `into`: their count in `got`, 0 at the end;
+  // perhaps fewer before the end too. A pipe that has no data yet is waited
+  // for. A read that a signal interrupted before any byte came fails with
+  // EINTR (POSIX), for the caller to make again. The error names no path.
   Error Read(char* into, std::size_t n, std::size_t& got) const;
   // Writes every piece, in order, with as few gathered writes as the system
   // allows (EIO for a write that takes no byte). The error names no path.
@@ -203,11 +205,14 @@ Error Replace(const std::string& from, const std::string& to);
 // Removes the file `path`, if it can.
 void Remove(const std::string& path);
 
-// Removes the temporary file `path` when it is certainly not being written any
-// more: nobody holds it (see CreateHeld), and its writer `process` (a
-// ProcessTag) was one of this system (`here`) that has ended, or the file has
-// not changed for `stale_seconds`.
-void RemoveIfAbandoned(const std::string& path, bool here, std::string_view process, long stale_seconds);
+// Opens the temporary file `path` of an earlier run so that it can be judged
+// and removed: the regular file there, without following a link, unless a
+// writer holds it (see CreateHeld). Not ok() when it is held, gone, or no such
+// file; else `age_seconds` tells how long ago it was last written.
+File OpenLeftover(const std::string& path, long& age_seconds);
+// Removes the file `path` that `leftover` (of OpenLeftover) holds open, then
+// closes it.
+void RemoveLeftover(const std::string& path, File& leftover);
 
 // ---- The console ------------------------------------------------------------
 
@@ -251,6 +256,10 @@ std::string InstanceId();
 // later gets its id: the process id, and on Windows the time it started
 // ("<pid>" or "<pid>.<start in hex>"). Digits, letters a-f and dots.
 std::string ProcessTag();
+
+// True when the process `tag` (a ProcessTag of this system) has ended, or
+// never was.
+bool ProcessEnded(std::string_view tag);
 
 // Sleeps for `pause`.
 void Pause(std::chrono::milliseconds pause);

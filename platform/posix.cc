@@ -177,13 +177,10 @@ Error File::Read(char* into, std::size_t n, std::size_t& got) const {
       got = static_cast<std::size_t>(count);
       return {};
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // A pipe opened without blocking: wait until it has data or ends.
-      pollfd wait{Fd(handle_), POLLIN, 0};
-      ::poll(&wait, 1, -1);
-    } else if (errno != EINTR) {
-      return {"read", errno, {}};
-    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return {"read", errno, {}};
+    // A pipe opened without blocking: wait until it has data or ends.
+    pollfd wait{Fd(handle_), POLLIN, 0};
+    ::poll(&wait, 1, -1);
   }
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The golden cases, the kills and the save fallbacks on a file system without
 # unnamed files: a FUSE mount (bindfs) of a tmpfs folder, as the shared
-# folders of VMs and containers and network file systems are.
-# Usage: fuse_test.sh <e2e_test> <crash_test>
+# folders of VMs and containers and network file systems are; and the
+# in-memory system of the tests held to what that mount does.
+# Usage: fuse_test.sh <e2e_test> <crash_test> <pipeline_test>
 set -uo pipefail
-e2e=$1 crash=$2
+e2e=$1 crash=$2 pipeline=$3
 skip() { echo "SKIP: $*"; exit 77; }
 [ -e /dev/fuse ] || skip "no /dev/fuse here, so no FUSE mount can be made"
 command -v bindfs >/dev/null || skip "bindfs not installed (apt-get install -y bindfs)"
@@ -29,4 +30,6 @@ fi
 fail=0
 PROTOGEN_SCRATCH=$scratch/mnt "$e2e" --gtest_brief=1 || { echo "FAIL: golden cases on FUSE"; fail=1; }
 PROTOGEN_SCRATCH=$scratch/mnt "$crash" --gtest_brief=1 || { echo "FAIL: kills and fallbacks on FUSE"; fail=1; }
+PROTOGEN_SCRATCH=$scratch/mnt "$pipeline" --gtest_brief=1 --gtest_filter='Conformance.*' ||
+  { echo "FAIL: the in-memory system differs from FUSE"; fail=1; }
 exit $fail

@@ -342,7 +342,8 @@ std::vector<EntryCase> EntryCases() {
        },
        "Error opening .proto file: open Protol/hostile.proto: Permission denied", kFailed, nullptr, true},
       // An input without end is cut off instead of filling the memory.
-      {"endless_input", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, kParseError, kLexical},
+      {"endless_input", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       kParseError + ": read failed: the input is larger than 1 GiB", kLexical},
       // A FIFO without a writer reads as an empty schema instead of blocking.
       {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, kWritten, kOk},
   };

@@ -64,21 +64,25 @@ TEST_F(FsTest, ListingTellsOpenFailuresFromListingFailures) {
 // of a lexical error, a pipe is read until its writer closes it, and an empty
 // file is an empty schema even when the heap holds stale bytes where its text
 // goes (a text without its end mark would show).
-TEST(ReadAndParse, ReadsEveryKindOfFile) {
-  const auto read_and_parse = [](const platform::File& file) { return ReadAndParse(file); };
-  const platform::File folder(open(".", O_RDONLY | O_DIRECTORY));
-  ASSERT_TRUE(folder.ok());
-  schema::ParseResult r = read_and_parse(folder);
+using ReadAndParseTest = FolderTest;
+TEST_F(ReadAndParseTest, ReadsEveryKindOfFile) {
+  PlatformSystem system;
+  const auto read_and_parse = [&](const std::string& path) {
+    OpenFile file;
+    EXPECT_EQ(Text(system.OpenForRead(path, file)), "");
+    return ReadAndParse(system, file);
+  };
+  schema::ParseResult r = read_and_parse(".");
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.error, "<input>: read failed: Is a directory\n");
 
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  const platform::File pipe_end(fds[0]);
   const std::string text = "syntax = \"proto3\";\nmessage A { int32 a = 1; }\n";
   ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(fds[1]);
-  r = read_and_parse(pipe_end);
+  r = read_and_parse("/dev/fd/" + std::to_string(fds[0]));
+  close(fds[0]);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(schema::Dump(*r.file), "Syntax proto3\nMessage A\n  Field int32 a = 1\n");
 
@@ -87,11 +91,8 @@ TEST(ReadAndParse, ReadsEveryKindOfFile) {
     stale.clear();
     stale.shrink_to_fit();
   }
-  FILE* empty = tmpfile();
-  ASSERT_NE(empty, nullptr);
-  const platform::File empty_file(dup(fileno(empty)));
-  fclose(empty);
-  r = read_and_parse(empty_file);
+  std::ofstream(dir_ / "empty.proto").close();
+  r = read_and_parse((dir_ / "empty.proto").string());
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_TRUE(r.file->elements().empty());
   EXPECT_EQ(r.file->source().size(), 0u);

@@ -40,7 +40,7 @@ TEST(Job, MemoryThatRunsOutFailsThatFileInTheFormOfItsStep) {
     std::string console;
   };
   const Case cases[] = {
-      {Call::Load, "Error parsing .proto file: <input>: out of memory\n\n"},
+      {Call::Read, "Error parsing .proto file: <input>: out of memory\n\n"},
       {Call::SaveUnnamed, "  Field: id:int32 \n失败 配置文件./Protocal_java/a.java err=out of memory \n"},
   };
   for (const Case& c : cases) {

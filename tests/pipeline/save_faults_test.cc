@@ -66,6 +66,15 @@ Outcome SaveWith(Start start, std::function<Error(MemorySystem&, Call, const std
 
 bool Made(const Outcome& o, Call call) { return std::find(o.calls.begin(), o.calls.end(), call) != o.calls.end(); }
 
+// Another program writes `bytes` into the target after its look-up, just
+// before the save opens it to compare.
+auto ChangeBeforeCompare(std::string bytes) {
+  return [bytes](MemorySystem& s, Call c, const std::string&) -> Error {
+    if (c == Call::OpenForRead) s.Change(kTarget, bytes);
+    return {};
+  };
+}
+
 // A fault that answers `call` with `code` the first `times` times.
 auto Refuse(Call call, int code, int times = 1 << 30) {
   return [call, code, times, count = 0](MemorySystem&, Call c, const std::string& path) mutable -> Error {
@@ -129,6 +138,33 @@ TEST(SaveFaults, EachWayEndsWithTheOldOrTheNewBytesAndNoTemporaryFile) {
        "fault " + target + ": In use by another program", kNew},
       // Another failure is not waited for.
       {"compare refused otherwise", Start::Same, Refuse(Call::OpenForRead, EACCES), true, none, "", kNew},
+      // The file under the name changes between its look-up and the compare:
+      // one that grew or shrank is no longer the same, even where its first
+      // bytes are, and is replaced.
+      {"grown after its look-up", Start::Same, ChangeBeforeCompare(std::string(kNew) + "}"), true, none, "", kNew},
+      {"grown after its look-up, read in short pieces", Start::Same,
+       [](MemorySystem& s, Call c, const std::string& path) -> Error {
+         s.most_per_read = 3;
+         return ChangeBeforeCompare(std::string(kNew) + "}")(s, c, path);
+       },
+       true, none, "", kNew},
+      {"shrunk after its look-up", Start::Same, ChangeBeforeCompare(std::string(kNew).substr(0, 10)), true, none, "",
+       kNew},
+      {"emptied after its look-up", Start::Same, ChangeBeforeCompare(""), true, none, "", kNew},
+      // Another run replaces the file between the compare and the rename, or
+      // removes it: the rename puts this run's bytes in place all the same.
+      {"replaced by another run before the rename", Start::Old,
+       [](MemorySystem& s, Call c, const std::string&) -> Error {
+         if (c == Call::Replace) s.AddFile(kTarget, "class A { int theirs; }\n");
+         return {};
+       },
+       true, none, "", kNew},
+      {"removed by another run before the rename", Start::Old,
+       [](MemorySystem& s, Call c, const std::string&) -> Error {
+         if (c == Call::Replace) s.Erase(kTarget);
+         return {};
+       },
+       true, none, "", kNew},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,11 +179,48 @@ TEST(SaveFaults, EachWayEndsWithTheOldOrTheNewBytesAndNoTemporaryFile) {
 }
 
 TEST(SaveFaults, AFileThatHoldsTheBytesIsNeitherWrittenNorRenamed) {
+  // However its reads come: whole, a few bytes at a time, or interrupted.
+  const std::function<Error(MemorySystem&, Call, const std::string&)> reads[] = {
+      nullptr,
+      [](MemorySystem& s, Call, const std::string&) -> Error {
+        s.most_per_read = 1;
+        return {};
+      },
+      [count = 0](MemorySystem& s, Call c, const std::string& path) mutable -> Error {
+        s.most_per_read = 4;
+        return c == Call::Read && count++ % 2 == 0 ? Error{"read", EINTR, path} : Error{};
+      },
+  };
   for (const bool unnamed_files : {true, false}) {
-    const Outcome o = SaveWith(Start::Same, nullptr, unnamed_files);
-    EXPECT_EQ(o.error, "");
-    for (Call call : {Call::SaveUnnamed, Call::CreateHeld, Call::WriteAll, Call::Replace, Call::MayWrite})
-      EXPECT_FALSE(Made(o, call)) << static_cast<int>(call);
+    for (const auto& read : reads) {
+      const Outcome o = SaveWith(Start::Same, read, unnamed_files);
+      EXPECT_EQ(o.error, "");
+      EXPECT_EQ(o.target, kNew);
+      for (Call call : {Call::SaveUnnamed, Call::CreateHeld, Call::WriteAll, Call::Replace, Call::MayWrite})
+        EXPECT_FALSE(Made(o, call)) << static_cast<int>(call);
+    }
+  }
+}
+
+// Whatever the file under the name, the save opens no file that it does not
+// close.
+TEST(SaveFaults, EverySaveClosesWhatItOpened) {
+  for (const Start start : {Start::Fresh, Start::Old, Start::Same}) {
+    for (const bool unnamed_files : {true, false}) {
+      for (const Call refused : {Call::Read, Call::WriteAll, Call::Finish, Call::Close, Call::Replace}) {
+        MemorySystem system;
+        system.unnamed_files = unnamed_files;
+        system.AddFolder("out");
+        if (start != Start::Fresh) system.AddFile(kTarget, start == Start::Old ? kOld : kNew);
+        system.fault = [refused](Call c, const std::string& path) -> Error {
+          return c == refused ? Error{"fault", EIO, path} : Error{};
+        };
+        Saver saver(system);
+        const std::string_view text = kNew;
+        saver.Write(kTarget, std::span<const std::string_view>(&text, 1));
+        EXPECT_EQ(system.OpenCount(), 0u) << static_cast<int>(start) << " " << static_cast<int>(refused);
+      }
+    }
   }
 }
 
@@ -239,6 +312,62 @@ TEST(SaveFaults, TheSweepRemovesOnlyTheLeftoversOfEndedRuns) {
   const std::string_view text = kNew;
   EXPECT_EQ(Text(saver.Write(kTarget, std::span<const std::string_view>(&text, 1))), "");
   for (const Case& c : cases) EXPECT_EQ(system.FileAt("out/" + c.name) == nullptr, c.removed) << c.name;
+}
+
+// The age rule of the sweep, on the clock of the system: a leftover whose
+// writer cannot be asked (another system's, or one of an earlier version's
+// name) is removed once nobody has written it for more than an hour, and not
+// a second before; so is one whose writer still runs here. One that its
+// writer holds stays, whatever its age; one whose writer here has ended goes,
+// whatever its age.
+TEST(SaveFaults, TheSweepTakesAFileWhoseWriterCannotBeAskedOnlyOnceItIsOverAnHourOld) {
+  MemorySystem system;
+  const std::string program = system.ProgramName();
+  const std::string here = system.InstanceId();
+  const std::string earlier_version = "." + program + "-7-0.tmp";
+  struct Case {
+    std::string name;
+    long age;
+    bool held;  // its writer still holds it
+    bool removed;
+  };
+  const std::string elsewhere = "0badf00d";
+  const Case cases[] = {
+      {Saver::TempFileName(program, elsewhere, "7", 0), 0, false, false},
+      {Saver::TempFileName(program, elsewhere, "7", 1), 3599, false, false},
+      {Saver::TempFileName(program, elsewhere, "7", 2), 3600, false, false},
+      {Saver::TempFileName(program, elsewhere, "7", 3), 3601, false, true},
+      {Saver::TempFileName(program, elsewhere, "7", 4), 86400, false, true},
+      {Saver::TempFileName(program, elsewhere, "7", 5), 86400, true, false},
+      {earlier_version, 3600, false, false},
+      {"." + program + "-7-1.tmp", 3601, false, true},
+      // This system's: its process still runs, yet nobody has held or
+      // written the file for over an hour.
+      {Saver::TempFileName(program, here, "8", 0), 3600, false, false},
+      {Saver::TempFileName(program, here, "8", 1), 3601, false, true},
+      {Saver::TempFileName(program, here, "8", 2), 3601, true, false},
+      // Its process has ended: young or old, unless it is held.
+      {Saver::TempFileName(program, here, "7", 0), 0, false, true},
+      {Saver::TempFileName(program, here, "7", 1), 0, true, false},
+  };
+  system.running.insert("8");
+  std::vector<OpenFile> holders;
+  for (const Case& c : cases) {
+    if (c.held) {
+      holders.emplace_back();
+      ASSERT_FALSE(system.CreateHeld("out/" + c.name, holders.back()));
+      const std::string_view half = "half";
+      ASSERT_FALSE(system.WriteAll(holders.back(), std::span<const std::string_view>(&half, 1)));
+    } else {
+      system.AddFile("out/" + c.name, "half");
+    }
+    system.SetAge("out/" + c.name, c.age);
+  }
+  Saver saver(system);
+  const std::string_view text = kNew;
+  EXPECT_EQ(Text(saver.Write(kTarget, std::span<const std::string_view>(&text, 1))), "");
+  for (const Case& c : cases)
+    EXPECT_EQ(system.FileAt("out/" + c.name) == nullptr, c.removed) << c.name << ", " << c.age << " s old";
 }
 
 }  // namespace
