@@ -17,7 +17,7 @@ namespace pipeline {
 
 class Host {
  public:
-  explicit Host(System& system) : system_(system), saver_(system) {}
+  explicit Host(System& system) : system_(system), waits_(system), saver_(system, &waits_) {}
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
@@ -25,9 +25,11 @@ class Host {
   // another program holds (see Patience). The error of the open when it could
   // not be opened; otherwise `parsed` holds the outcome.
   Error Load(const std::string& path, schema::ParseResult& parsed) {
-    Patience patience(system_);
+    Patience patience(waits_, path);
     return patience.Try([&] { return system_.Load(path, parsed); });
   }
+  // Where the run tells of a long wait for a held file (null: nowhere).
+  void TellWaits(Diagnostics* diagnostics) { waits_.Tell(diagnostics); }
   PathState Probe(const std::string& path) { return system_.Probe(path); }
   Listing List(const std::string& path) { return system_.List(path); }
   Error MakeDirs(const std::string& path) { return system_.MakeDirs(path); }
@@ -38,6 +40,7 @@ class Host {
 
  private:
   System& system_;
+  Waits waits_;  // the run's, for the files it loads and saves
   Saver saver_;
 };
 

@@ -18,4 +18,13 @@ std::string_view BaseName(std::string_view name) {
   return name;
 }
 
+std::string_view OutputsIgnoringCase::Add(std::string_view name, std::string_view schema) {
+  key_.assign(name);
+  for (char& c : key_) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  const auto [at, added] = schemas_.try_emplace(key_, schema);
+  return added ? std::string_view() : std::string_view(at->second);
+}
+
 }  // namespace pipeline

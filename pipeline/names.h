@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace pipeline {
 
@@ -14,5 +15,19 @@ bool HasProtoExtension(std::string_view name);
 // a.protobuf, x.proto.proto gives x.proto, ".proto" gives "". A part of
 // `name`.
 std::string_view BaseName(std::string_view name);
+
+// The names of a run's outputs as a system whose names ignore case sees them
+// (Windows, macOS): there Item.java and item.java are one file, and the
+// output saved later replaces the other.
+class OutputsIgnoringCase {
+ public:
+  // Records the output `name` of the schema `schema`: the schema of an
+  // earlier output that is the same file where names ignore case, or "".
+  std::string_view Add(std::string_view name, std::string_view schema);
+
+ private:
+  std::unordered_map<std::string, std::string> schemas_;  // by the name in lower case (ASCII)
+  std::string key_;
+};
 
 }  // namespace pipeline

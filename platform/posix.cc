@@ -328,6 +328,29 @@ bool ProcessEnded(std::string_view tag) {
 
 Handle StandardOutput() { return STDOUT_FILENO; }
 
+Handle StandardError() { return STDERR_FILENO; }
+
+bool SamePlace(Handle out, Handle err) {
+  struct stat a, b;
+  if (::fstat(Fd(out), &a) != 0 || ::fstat(Fd(err), &b) != 0) return false;
+  // Two names of one terminal (/dev/tty and /dev/pts/3) are one window.
+  if (::isatty(Fd(out)) == 1 && ::isatty(Fd(err)) == 1) return true;
+  if (S_ISCHR(a.st_mode) || S_ISCHR(b.st_mode)) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void KeepStandardStreams() {
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open gives the lowest free number: this one, when those below are open.
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
 std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n) {
   for (;;) {
     const ssize_t wrote = ::write(Fd(out), data, n);

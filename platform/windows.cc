@@ -606,6 +606,36 @@ Handle StandardOutput() {
   return out == nullptr || out == INVALID_HANDLE_VALUE ? kNoHandle : Portable(out);
 }
 
+Handle StandardError() {
+  HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+  return err == nullptr || err == INVALID_HANDLE_VALUE ? kNoHandle : Portable(err);
+}
+
+bool SamePlace(Handle out, Handle err) {
+  if (out == kNoHandle || err == kNoHandle) return false;
+  if (out == err) return true;
+  HANDLE a = Native(out);
+  HANDLE b = Native(err);
+  DWORD mode = 0;
+  const bool a_console = ::GetConsoleMode(a, &mode) != 0;
+  const bool b_console = ::GetConsoleMode(b, &mode) != 0;
+  if (a_console || b_console) return a_console && b_console;
+  const DWORD type = ::GetFileType(a);
+  if (type != ::GetFileType(b)) return false;
+  if (type == FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    if (::GetFileInformationByHandle(a, &ia) == 0 || ::GetFileInformationByHandle(b, &ib) == 0) return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+  }
+  // Two pipes (2>&1 gives the same pipe another handle) cannot be told apart
+  // by their handles: taken for one, so that their order holds where it
+  // shows, at the cost of a write more per schema that fails.
+  return type == FILE_TYPE_PIPE;
+}
+
+void KeepStandardStreams() {}
+
 std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n) {
   if (out == kNoHandle) return -1;
   HANDLE handle = Native(out);
