@@ -3,7 +3,8 @@
 # and installed offline into a scratch project by the README's own line:
 # its package.json carries what npm and a user need; npx quorvi and the
 # README's npm recipe (npm run build) write exactly what the built quorvi
-# writes, npx prints the same console, and both fail on a broken schema.
+# writes, npx prints the same console and standard error, and both fail on a
+# broken schema, naming it; the package holds the problem matcher for CI logs.
 # The launcher passes a program's output, exit status and signal through,
 # and on a platform the package holds no build for exits 1 with one line.
 # Usage: npm_package_test.sh <build folder> <source folder>
@@ -84,6 +85,9 @@ want(same([...p.cpu].sort(), cpus), `cpu ${JSON.stringify(p.cpu)} for the folder
 want(/quorvi/.test(fs.readFileSync(path.join(dir, 'README.md'), 'utf8')), 'no README.md about quorvi');
 want(/SPDX-License-Identifier: Apache-2\.0/.test(fs.readFileSync(path.join(dir, 'LICENSE'), 'utf8')),
      'LICENSE names no Apache-2.0');
+const matcher = path.join(dir, 'problem-matcher.json');
+want(fs.existsSync(matcher) && JSON.parse(fs.readFileSync(matcher, 'utf8')).problemMatcher,
+     'no problem-matcher.json with a problemMatcher');
 console.log(problems.join('\n'));
 JS
 ) || bad "reading the installed package.json failed"
@@ -104,14 +108,16 @@ mkdir -p "$twin"
 cp -r "$source/examples/Protol" "$twin/"
 for round in examples broken; do
   status=0; (cd "$client" && npx quorvi >"$scratch/npx.txt" 2>"$scratch/npx.err") || status=$?
-  expected=0; (cd "$twin" && "$build/programs/quorvi" >"$scratch/built.txt") || expected=$?
+  expected=0; (cd "$twin" && "$build/programs/quorvi" >"$scratch/built.txt" 2>"$scratch/built.err") || expected=$?
   [ $status -eq $expected ] || bad "$round: npx quorvi exits $status, quorvi $expected:"$'\n'"$(cat "$scratch/npx.err")"
   cmp -s "$scratch/npx.txt" "$scratch/built.txt" || bad "$round: npx quorvi prints otherwise:"$'\n'"$(diff "$scratch/built.txt" "$scratch/npx.txt")"
-  [ ! -s "$scratch/npx.err" ] || bad "$round: npx quorvi wrote to standard error:"$'\n'"$(cat "$scratch/npx.err")"
+  cmp -s "$scratch/npx.err" "$scratch/built.err" ||
+    bad "$round: npx quorvi's standard error differs:"$'\n'"$(diff "$scratch/built.err" "$scratch/npx.err")"
   diff -r "$twin/Protocal" "$client/Protocal" || bad "$round: npx quorvi writes other files"
   [ $round = broken ] || { broken "$client"; broken "$twin"; }
 done
 [ $expected -eq 1 ] || bad "the built quorvi exits $expected on a broken schema"
+grep -qF 'Protol/broken.proto:' "$scratch/npx.err" || bad "npx quorvi does not name Protol/broken.proto:"$'\n'"$(cat "$scratch/npx.err")"
 
 rm -rf "$client/Protocal" "$client/Protol/broken.proto"
 rm "$twin/Protol/broken.proto"
@@ -120,6 +126,8 @@ rm "$twin/Protol/broken.proto"
 diff -r "$twin/Protocal" "$client/Protocal" || bad "npm run build writes other files than quorvi"
 broken "$client"
 (cd "$client" && npm run build) >"$scratch/build.log" 2>&1 && bad "npm run build passes a broken schema"
+grep -qF 'Protol/broken.proto:' "$scratch/build.log" ||
+  bad "npm run build's log does not name Protol/broken.proto:"$'\n'"$(cat "$scratch/build.log")"
 
 # The launcher with stand-ins for the program: what they print and how they
 # end passes through as it is.
