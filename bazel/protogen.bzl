@@ -61,9 +61,9 @@ if ! "$program" >console 2>&1; then
   # A diagnostic names its schema as Protol/<name> of the work folder: named
   # instead by the schema's path in the workspace, where the user finds it.
   printf '%s\n' "$@" >schemas
-  awk 'NR == FNR { name = $0; sub(/.*\//, "", name); path["Protol/" name] = $0; next }
-       /^Protol\// { at = index($0, ":"); key = substr($0, 1, at - 1)
-                     if (at > 0 && key in path) $0 = path[key] substr($0, at) }
+  awk 'NR == FNR { name = $0; sub(".*/", "", name); path["Protol/" name] = $0; next }
+       index($0, "Protol/") == 1 { at = index($0, ":"); key = substr($0, 1, at - 1)
+                                   if (at > 0 && key in path) $0 = path[key] substr($0, at) }
        { print }' schemas console >&2
   exit 1
 fi

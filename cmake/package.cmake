@@ -91,16 +91,19 @@ if(WIN32)
   # Beside bin\, where a Windows user looks, the README and the licence as
   # .txt files that a double click opens, with the line ends of Windows;
   # no manual pages or Debian files.
-  configure_file(${CMAKE_SOURCE_DIR}/docs/handout/README.md.in ${CMAKE_BINARY_DIR}/handout/README.txt
-                 @ONLY NEWLINE_STYLE CRLF)
+  # Every line with CRLF, those of the table too (configure_file's
+  # NEWLINE_STYLE leaves a value's own line feeds as they are).
+  configure_file(${CMAKE_SOURCE_DIR}/docs/handout/README.md.in ${CMAKE_BINARY_DIR}/handout/README.md @ONLY)
+  file(READ ${CMAKE_BINARY_DIR}/handout/README.md handout_readme)
+  string(REPLACE "\n" "\r\n" handout_readme "${handout_readme}")
+  file(WRITE ${CMAKE_BINARY_DIR}/handout/README.txt "${handout_readme}")
   install(FILES ${CMAKE_BINARY_DIR}/handout/README.txt ${handout_matcher} DESTINATION .)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   include(CPack)
   return()
 endif()
 if(PROTOGEN_STATIC OR APPLE)
-  configure_file(${CMAKE_SOURCE_DIR}/docs/handout/README.md.in ${CMAKE_BINARY_DIR}/handout/README.md
-                 @ONLY NEWLINE_STYLE UNIX)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/handout/README.md.in ${CMAKE_BINARY_DIR}/handout/README.md @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/handout/README.md DESTINATION .)
   install(FILES ${handout_matcher} DESTINATION ${CMAKE_INSTALL_DATADIR}/protogen)
 else()
