@@ -218,6 +218,36 @@ TEST_P(Diagnostics, AColumnCountsTheCharactersBeforeTheToken) {
   }
 }
 
+// A schema's name with a control character or bytes that are not UTF-8 is
+// shown escaped, so that its problem stays one line that shows no raw byte;
+// UTF-8 names, Chinese ones among them, as they are.
+TEST_P(Diagnostics, NamesAreShownEscapedWhereTheyWouldBreakTheLine) {
+  struct Name {
+    std::string on_disk;
+    std::string shown;
+  };
+  const std::vector<Name> names = {
+      {"a\nb.proto", "a\\nb.proto"},
+      {"cr\r.proto", "cr\\r.proto"},
+      {"\x1b[31mred.proto", "\\x1b[31mred.proto"},
+      {"tab\t.proto", "tab\\t.proto"},
+      {"\xff\xfe.proto", "\\xff\\xfe.proto"},
+      {"\xc2\x85nel.proto", "\\u0085nel.proto"},
+      {"\xe9t\xe9.proto", "\\xe9t\\xe9.proto"},
+      {"道具.proto", "道具.proto"},
+      {"back\\slash.proto", "back\\slash.proto"},
+  };
+  for (const Name& name : names) {
+    SCOPED_TRACE(name.shown);
+    fs::remove_all(work_ / "Protol");
+    fs::create_directories(work_ / "Protol");
+    WriteFile(work_ / "Protol" / name.on_disk, "message {}\n");
+    const RunResult run = RunIn(work_, binary());
+    EXPECT_EQ(run.err, "Protol/" + name.shown + ":1:9: error: found \"{\" but expected [message name]\n" +
+                           GetParam().program + ": 1 of 1 schemas failed\n");
+  }
+}
+
 // --help, -h and /? print the usage, --version the version: exit 0, nothing
 // on standard error, nothing made or read. Another argument is left alone:
 // the run goes on as without it.
