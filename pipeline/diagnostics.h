@@ -64,6 +64,10 @@ class Diagnostics {
   // goes out.
   void Finish(std::size_t failed, std::size_t schemas);
 
+  // The lines are collected instead of written (used by in-memory runs).
+  void Capture(bool on) { err_.Capture(on); }
+  std::string_view Captured() const { return err_.Captured(); }
+
 
  private:
   // One line: the shown path, the position (":4:3" or empty), the kind

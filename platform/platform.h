@@ -220,10 +220,6 @@ Handle StandardError();
 // nowhere or to a device that keeps nothing (/dev/null, NUL), where no order
 // shows.
 bool SamePlace(Handle out, Handle err);
-// Puts the null device where the standard output or error is closed, so that
-// no file the run opens later takes its number and gets the console's lines
-// (POSIX; nothing to do on Windows). For the programs' entry, first.
-void KeepStandardStreams();
 // Writes up to `n` bytes of UTF-8 text to the console `out`, as they are to a
 // pipe or a file, shown as that text in a console window. The count taken
 // (more than 0); 0 when nothing is taken now; -1 when nothing written from

@@ -339,18 +339,6 @@ bool SamePlace(Handle out, Handle err) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void KeepStandardStreams() {
-  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // open gives the lowest free number: this one, when those below are open.
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null >= 0 && null != fd) {
-      ::dup2(null, fd);
-      ::close(null);
-    }
-  }
-}
-
 std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n) {
   for (;;) {
     const ssize_t wrote = ::write(Fd(out), data, n);

@@ -634,8 +634,6 @@ bool SamePlace(Handle out, Handle err) {
   return type == FILE_TYPE_PIPE;
 }
 
-void KeepStandardStreams() {}
-
 std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n) {
   if (out == kNoHandle) return -1;
   HANDLE handle = Native(out);

@@ -5,8 +5,6 @@
 #include "to_go/go.h"
 
 int main(int argc, char** argv) {
-  // A closed standard output or error is kept from the files the run opens.
-  platform::KeepStandardStreams();
   if (pipeline::AnswerQuestions(argc, argv, pipeline::RowOf<to_go::Go>())) return 0;
   // The files are the job: a console whose reader goes away does not end it.
   platform::IgnoreBrokenPipe();

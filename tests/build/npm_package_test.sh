@@ -102,7 +102,8 @@ for entry in linux-arm64:linux-arm64:quorvi macos-arm64:darwin-arm64:quorvi maco
 done
 
 # npx quorvi and the built quorvi, on the examples and with a broken schema:
-# the same files, the same console, the same exit status.
+# the same files, the same console, the same standard error (nothing, then
+# the broken schema's lines), the same exit status.
 twin=$scratch/twin
 mkdir -p "$twin"
 cp -r "$source/examples/Protol" "$twin/"
@@ -112,12 +113,14 @@ for round in examples broken; do
   [ $status -eq $expected ] || bad "$round: npx quorvi exits $status, quorvi $expected:"$'\n'"$(cat "$scratch/npx.err")"
   cmp -s "$scratch/npx.txt" "$scratch/built.txt" || bad "$round: npx quorvi prints otherwise:"$'\n'"$(diff "$scratch/built.txt" "$scratch/npx.txt")"
   cmp -s "$scratch/npx.err" "$scratch/built.err" ||
-    bad "$round: npx quorvi's standard error differs:"$'\n'"$(diff "$scratch/built.err" "$scratch/npx.err")"
+    bad "$round: npx quorvi writes otherwise to standard error:"$'\n'"$(diff "$scratch/built.err" "$scratch/npx.err")"
+  [ $round = broken ] || [ ! -s "$scratch/npx.err" ] || bad "$round: npx quorvi wrote to standard error"
+  [ $round = examples ] || grep -q '^Protol/broken\.proto:3:1: error: ' "$scratch/npx.err" ||
+    bad "$round: npx quorvi does not name the broken schema on standard error"
   diff -r "$twin/Protocal" "$client/Protocal" || bad "$round: npx quorvi writes other files"
   [ $round = broken ] || { broken "$client"; broken "$twin"; }
 done
 [ $expected -eq 1 ] || bad "the built quorvi exits $expected on a broken schema"
-grep -qF 'Protol/broken.proto:' "$scratch/npx.err" || bad "npx quorvi does not name Protol/broken.proto:"$'\n'"$(cat "$scratch/npx.err")"
 
 rm -rf "$client/Protocal" "$client/Protol/broken.proto"
 rm "$twin/Protol/broken.proto"

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -96,16 +97,44 @@ std::set<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-// Checks that hold after any run: no crash, nothing on standard error, every
-// file the console reports as written is there and complete, and nothing else
-// new (a temporary file, whatever its name) is left in the output directory.
-// `before` holds the entries the output directory had before the run.
+// Standard error after a run: nothing when it passed; otherwise one line per
+// problem, each "path[:line:column]: error: message" (a warning or a note
+// may stand among them), and last, when schemas were looked at, the count of
+// those that failed.
+void CheckDiagnostics(const Target& t, const Outcome& run) {
+  if (run.status == 0) {
+    EXPECT_EQ(run.err.find(": error: "), std::string::npos) << t.program << " passed with errors:\n" << run.err;
+    EXPECT_EQ(run.err.find(" schemas failed\n"), std::string::npos) << run.err;
+    return;
+  }
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_FALSE(lines.empty()) << t.program << " failed and said nothing on standard error";
+  EXPECT_EQ(run.err.back(), '\n');
+  static const std::regex problem("[^ :][^:]*(:[0-9]+:[0-9]+)?: (error|warning|note): [^\\n]+");
+  static const std::regex count("(tarnel|fenrik|quorvi|[a-z]+): [1-9][0-9]* of [1-9][0-9]* schemas failed");
+  std::size_t errors = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i + 1 == lines.size() && std::regex_match(lines[i], count)) {
+      EXPECT_EQ(lines[i].rfind(t.program + ": ", 0), 0u) << lines[i];
+      continue;
+    }
+    EXPECT_TRUE(std::regex_match(lines[i], problem)) << "not one problem: " << lines[i];
+    errors += lines[i].find(": error: ") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_GT(errors, 0u) << run.err;
+}
+
+// Checks that hold after any run: no crash, the problems on standard error
+// (CheckDiagnostics), every file the console reports as written is there and
+// complete, and nothing else new (a temporary file, whatever its name) is
+// left in the output directory. `before` holds the entries the output
+// directory had before the run.
 void CheckAftermath(const fs::path& work, const Target& t, const Outcome& run,
                     const std::set<std::string>& before = {}) {
   EXPECT_EQ(run.signal, 0) << t.program << " was killed by signal " << run.signal << " (" << strsignal(run.signal)
                            << ")";
   EXPECT_TRUE(run.status == 0 || run.status == 1) << t.program << " exited with " << run.status;
-  EXPECT_EQ(run.err, "") << t.program << " wrote to standard error";
+  CheckDiagnostics(t, run);
   const std::string done = Fill("配置文件已生成 {out}/", t);
   std::set<std::string> reported;
   for (const std::string& line : Lines(run.out)) {
