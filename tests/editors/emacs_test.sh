@@ -14,14 +14,7 @@ source=$(cd "$1" && pwd) bin_dir=$(cd "$2" && pwd)
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/fixture.sh"
-command -v emacs >/dev/null || { echo "SKIP: emacs not installed (apt-get install -y emacs-nox)"; exit 77; }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-fail=0
-bad() { echo "FAIL: $*"; fail=1; }
-"$source/tests/build/readme_recipes.sh" "$source/README.md" "$scratch/r"
-[ -s "$scratch/r/emacs/protogen.el" ] || { echo "FAIL: README has no recipe emacs/protogen.el"; exit 1; }
+reader_test emacs emacs-nox emacs/protogen.el
 emacs_in() {  # emacs_in <folder> <Lisp that starts the run> <file to load first>...
   local dir=$1 run=$2 loads=()
   shift 2
@@ -58,12 +51,10 @@ for row in "$@"; do
   done <"$work/expected.tsv"
 
   rm -rf "$work"/Protocal*
-  emacs_in "$work" "(protogen-compile \"$bin_dir/$program\")" "$scratch/r/emacs/protogen.el" || continue
+  emacs_in "$work" "(protogen-compile \"$bin_dir/$program\")" "$recipe" || continue
   visits "$program: M-x protogen-compile" "$work" 3
-  cut -f1,2,4 "$work/next-error.tsv" | LC_ALL=C sort >"$work/got"
-  cut -f1,2,6 "$work/expected.tsv" | LC_ALL=C sort >"$work/want"
-  diff "$work/want" "$work/got" >"$work/diff" ||
-    bad "$program: M-x protogen-compile: next-error puts point elsewhere than on the token:"$'\n'"$(cat "$work/diff")"
+  on_tokens "$program: M-x protogen-compile: next-error puts point elsewhere than on the token" "$work" \
+    "$work/next-error.tsv" 1,2,4
 done
 [ $fail = 0 ] && echo "emacs: $# programs' failures visited by next-error, at each token"
 exit $fail

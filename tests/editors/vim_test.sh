@@ -15,14 +15,7 @@ source=$(cd "$1" && pwd) bin_dir=$(cd "$2" && pwd)
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/fixture.sh"
-command -v vim >/dev/null || { echo "SKIP: vim not installed (apt-get install -y vim)"; exit 77; }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-fail=0
-bad() { echo "FAIL: $*"; fail=1; }
-"$source/tests/build/readme_recipes.sh" "$source/README.md" "$scratch/r"
-[ -s "$scratch/r/vim/protogen.vim" ] || { echo "FAIL: README has no recipe vim/protogen.vim"; exit 1; }
+reader_test vim vim vim/protogen.vim
 vim_in() {  # vim_in <folder> <Ex command>...: Vim without a vimrc, in the folder
   local dir=$1 args=()
   shift
@@ -60,11 +53,9 @@ for row in "$@"; do
 
   # The README's recipe, and :make with the program as 'makeprg'.
   rm -rf "$work/Protocal"*
-  vim_in "$work" "source $scratch/r/vim/protogen.vim" "set makeprg=$bin_dir/$program" 'silent make' || continue
-  grep '^entry' "$work/quickfix.tsv" | cut -f2,3,5 | LC_ALL=C sort >"$work/got"
-  cut -f1,2,6 "$work/expected.tsv" | LC_ALL=C sort >"$work/want"
-  diff "$work/want" "$work/got" >"$work/diff" ||
-    bad "$program: :make with the README's recipe gives other entries (file, line, the line from the cursor on):"$'\n'"$(cat "$work/diff")"
+  vim_in "$work" "source $recipe" "set makeprg=$bin_dir/$program" 'silent make' || continue
+  grep '^entry' "$work/quickfix.tsv" >"$work/entries.tsv"
+  on_tokens "$program: :make with the README's recipe gives other entries" "$work" "$work/entries.tsv" 2,3,5
 done
 [ $fail = 0 ] && echo "vim: $# programs' failures in the quickfix list, the cursor on each token"
 exit $fail
