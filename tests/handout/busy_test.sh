@@ -5,10 +5,13 @@
 # an output open as an editor, a language server or a virus scanner does.
 # For each program:
 #   - a changed output held open with each share mode and let go after 1.5 s:
-#     the run waits for it and passes, with the new bytes;
+#     the run waits for it, says so on standard error, and passes, with the
+#     new bytes;
 #   - a changed output held with share none for the whole run: the run ends
 #     within a minute, that schema alone fails with the in-use line, its old
-#     bytes kept and no temporary file left, the other schemas written;
+#     bytes kept and no temporary file left, the other schemas written; on
+#     standard error the wait, the failure naming the output and its schema,
+#     and the count;
 #   - an unchanged output held: for reading, the run passes and leaves it be;
 #     with share none, let go after 1.5 s, the same; held for the whole run,
 #     as UNCHANGED_HELD_WHOLE_RUN below expects;
@@ -174,6 +177,17 @@ expect_status() {
 expect_line() {  # a line of the console, as an extended regular expression
   grep -Eqx -- "$1" "$console" || problem "no line /$1/"
 }
+# Standard error: a line for each extended regular expression, in order, and
+# no other.
+expect_stderr() {
+  local want=$# at=0 line
+  while IFS= read -r line; do
+    at=$((at + 1))
+    if [ $at -gt $want ]; then problem "standard error has more lines: $line"; return; fi
+    grep -Eqx -- "${!at}" <<<"$line" || problem "standard error's line $at is not /${!at}/: $line"
+  done <"$dir.stderr"
+  [ $at = "$want" ] || problem "standard error has $at lines, not $want"
+}
 # Exactly <n> lines that tell of a failure.
 expect_failures() {
   local n
@@ -212,6 +226,7 @@ n=0
 for p in "${names[@]}"; do
   target "$p"
   b=b$ext in_use="失败 配置文件\./$out/b$ext err=(rename|open) \./$out/b$ext: In use by another program "
+  waiting="$out/b$ext: note: another program holds the file open: waiting for it to let go"
 
   # A changed output, held for a moment with each share mode.
   for share in none read read-write read-write-delete; do
@@ -225,8 +240,9 @@ for p in "${names[@]}"; do
       expect_saved "a$ext" "$b" "c$ext"
       expect_written "$dir" "a$ext" "$b" "c$ext"
       expect_no_temporary "$dir"
+      expect_stderr "$waiting"
     fi
-    verdict "$p: a changed output held with share $share, let go after $moment ms: waited for, written"
+    verdict "$p: a changed output held with share $share, let go after $moment ms: waited for, named while it is, written"
   done
 
   # A changed output held with share none for the whole run.
@@ -244,8 +260,11 @@ for p in "${names[@]}"; do
     expect_written "$dir" "a$ext" "c$ext"
     expect_bytes "$dir" "$b" "$old"
     expect_no_temporary "$dir"
+    expect_stderr "$waiting" \
+      "$out/b$ext: error: (rename|open) failed: In use by another program \(the output of Protol/b\.proto\)" \
+      "$p: 1 of 3 schemas failed"
   fi
-  verdict "$p: a changed output held with share none for the whole run: that schema alone fails, in use, old bytes kept (${took:-?} s)"
+  verdict "$p: a changed output held with share none for the whole run: that schema alone fails, in use, named on standard error, old bytes kept (${took:-?} s)"
 
   # An unchanged output held for reading for the whole run: read, left be.
   dir=$scratch/$((n += 1))
