@@ -41,7 +41,7 @@ cp "$tarball" "$scratch/protogen/build/npm/"
 
 recipes=$scratch/r
 "$(dirname "$0")/readme_recipes.sh" "$source/README.md" "$recipes"
-for f in npm-install.sh client/package.json client/tsconfig.json; do
+for f in npm-install.sh client/package.json client/tsconfig.json ci/github-step.sh; do
   [ -s "$recipes/$f" ] || { echo "FAIL: README has no recipe $f"; exit 1; }
 done
 client=$scratch/client
@@ -92,6 +92,10 @@ console.log(problems.join('\n'));
 JS
 ) || bad "reading the installed package.json failed"
 [ -z "$problems" ] || bad "the installed package:"$'\n'"$problems"
+# The README's CI step names the problem matcher where the package put it.
+matcher=$(sed -n 's|^echo "::add-matcher::\$PWD/\(.*\)"$|\1|p' "$recipes/ci/github-step.sh")
+[ -n "$matcher" ] && cmp -s "$client/$matcher" "$source/docs/handout/problem-matcher.json" ||
+  bad "the README's ci/github-step.sh names no problem matcher of the installed package: $(cat "$recipes/ci/github-step.sh")"
 own=$(node -p 'process.platform + "-" + process.arch')
 [ -x "$package/$own/quorvi" ] || bad "the package holds no $own build"
 for entry in linux-arm64:linux-arm64:quorvi macos-arm64:darwin-arm64:quorvi macos-x64:darwin-x64:quorvi \
