@@ -9,7 +9,10 @@
 //     message, and none from any other line;
 //   - the README's VS Code task (recipe vscode/tasks.json), on the same log:
 //     the same problems, each file found from the workspace folder, and the
-//     column, counted as VS Code counts it, on the token.
+//     column, counted as VS Code counts it, on the token;
+//   - both, on every line of standard error in the golden cases: each error
+//     and warning one problem, on the path the line starts with; a count or
+//     a note none.
 // Usage: matchers_test.js <source folder> <folder of the built programs> <program:folder:.extension>...
 'use strict';
 const { spawnSync } = require('child_process');
@@ -121,6 +124,31 @@ for (const row of rows) {
     }
   }
 }
+// Every form of line that standard error has in the golden cases: each
+// error and warning is one problem for both matchers, on the path the line
+// starts with; a count or a note is none.
+const cases = path.join(source, 'tests/e2e/cases');
+const lines = new Set();
+for (const c of fs.readdirSync(cases)) {
+  for (const row of rows) {
+    const file = path.join(cases, c, row.split(':')[0], 'stderr.txt');
+    if (fs.existsSync(file)) fs.readFileSync(file, 'utf8').split('\n').filter((l) => l).forEach((l) => lines.add(l));
+  }
+}
+if (lines.size === 0) bad('no golden case has a stderr.txt');
+const taskMatchers = tasks ? tasks.tasks.find((t) => t.label === 'tarnel').problemMatcher : [];
+for (const line of lines) {
+  const problem = / (error|warning): /.exec(line);
+  for (const [what, matchers] of [['the CI problem matcher', ci.problemMatcher], ["the README's VS Code task", taskMatchers]]) {
+    const found = problems(matchers, line);
+    if (!problem) {
+      if (found.length) bad(`${what} takes "${line}" for a problem`);
+    } else if (found.length !== 1 || found[0].severity !== problem[1] || !line.startsWith(`${found[0].file}:`)) {
+      bad(`${what} finds ${JSON.stringify(found)} in "${line}"`);
+    }
+  }
+}
+
 fs.rmSync(scratch, { recursive: true, force: true });
 if (!failed) console.log(`problem matchers: ${rows.length} programs' failures found, each at its token`);
 process.exit(failed ? 1 : 0);
