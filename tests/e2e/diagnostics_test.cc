@@ -288,7 +288,11 @@ TEST_P(Diagnostics, ApartTheyGoOutInFewWrites) {
   if (const std::string why = FindUsableStrace(strace); !why.empty()) GTEST_SKIP() << why;
   constexpr int kSchemas = 300;
   std::map<std::string, std::string> schemas;
-  for (int i = 0; i < kSchemas; ++i) schemas["s" + std::to_string(1000 + i) + ".proto"] = "message {}\n";
+  for (int i = 0; i < kSchemas; ++i) {
+    std::string name = std::to_string(1000 + i);  // built in steps: GCC 12 -O2 warns falsely (-Wrestrict) on "s" + text
+    name += ".proto";
+    schemas[name] = "message {}\n";
+  }
   MakeSchemas(work_, schemas);
   if (IsSkipped()) return;
   const auto writes_to_err = [&](const std::string& redirect) {
