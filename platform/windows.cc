@@ -622,15 +622,16 @@ bool SamePlace(Handle out, Handle err) {
   if (a_console || b_console) return a_console && b_console;
   const DWORD type = ::GetFileType(a);
   if (type != ::GetFileType(b)) return false;
+  // Where two files or two pipes cannot be told apart (2>&1 gives the same
+  // one another handle; a pipe has no identity to ask for, and Wine tells
+  // none of a redirected file), they are taken for one, so that their order
+  // holds where it shows, at the cost of a write more per schema that fails.
   if (type == FILE_TYPE_DISK) {
     BY_HANDLE_FILE_INFORMATION ia, ib;
-    if (::GetFileInformationByHandle(a, &ia) == 0 || ::GetFileInformationByHandle(b, &ib) == 0) return false;
+    if (::GetFileInformationByHandle(a, &ia) == 0 || ::GetFileInformationByHandle(b, &ib) == 0) return true;
     return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
            ia.nFileIndexLow == ib.nFileIndexLow;
   }
-  // Two pipes (2>&1 gives the same pipe another handle) cannot be told apart
-  // by their handles: taken for one, so that their order holds where it
-  // shows, at the cost of a write more per schema that fails.
   return type == FILE_TYPE_PIPE;
 }
 

@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <regex>
 #include <sstream>
 
@@ -176,6 +175,9 @@ TEST_P(Diagnostics, AStandardErrorClosedFullOrGoneStopsNoFileWork) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
+    // Wine started without standard output and error gives their numbers
+    // to its own files, and the program's console goes there.
+    if (!way.console && TestingOtherPrograms()) continue;
     fs::remove_all(work_ / GetParam().out);
     const RunResult run = Finish(Start(work_, binary(), "way", way.in_child));
     EXPECT_EQ(run.signal, 0);
@@ -263,20 +265,18 @@ TEST_P(Diagnostics, HelpAndVersionAnswerAndTouchNothing) {
                                  {"--version", program + " " + PROTOGEN_VERSION}};
   for (const Ask& ask : asks) {
     SCOPED_TRACE(ask.arg);
-    const std::string command = "cd '" + work_.string() + "' && '" + binary() + "' '" + ask.arg +
-                                "' >../asked.out 2>../asked.err";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(LinesOf(ReadFile(scratch_.path() / "asked.out")).at(0), ask.first_line);
-    EXPECT_EQ(ReadFile(scratch_.path() / "asked.err"), "");
+    const RunResult run = Finish(Start(work_, binary(), "asked", nullptr, {ask.arg}));
+    EXPECT_EQ(run.status, 0);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(LinesOf(run.out).at(0), ask.first_line);
+    EXPECT_EQ(run.err, "");
     EXPECT_TRUE(fs::is_empty(work_)) << "the program made something";
+    if (ask.arg != "--version") {
+      EXPECT_NE(run.out.find("./" + GetParam().out + "/<name>" + GetParam().ext), std::string::npos) << run.out;
+    }
   }
-  const std::string usage = ReadFile(scratch_.path() / "asked.out");
-  const std::string command = "cd '" + work_.string() + "' && '" + binary() + "' --help >../asked.out";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_NE(ReadFile(scratch_.path() / "asked.out").find("./" + GetParam().out + "/<name>" + GetParam().ext),
-            std::string::npos);
-  const std::string other = "cd '" + work_.string() + "' && '" + binary() + "' --frobnicate >/dev/null 2>&1";
-  EXPECT_EQ(std::system(other.c_str()), 0);
+  const RunResult other = Finish(Start(work_, binary(), "other", nullptr, {"--frobnicate"}));
+  EXPECT_EQ(other.status, 0);
   EXPECT_TRUE(fs::is_directory(work_ / "Protol")) << "another argument stopped the run";
 }
 
@@ -288,7 +288,11 @@ TEST_P(Diagnostics, ApartTheyGoOutInFewWrites) {
   if (const std::string why = FindUsableStrace(strace); !why.empty()) GTEST_SKIP() << why;
   constexpr int kSchemas = 300;
   std::map<std::string, std::string> schemas;
-  for (int i = 0; i < kSchemas; ++i) schemas["s" + std::to_string(1000 + i) + ".proto"] = "message {}\n";
+  for (int i = 0; i < kSchemas; ++i) {
+    std::string name = std::to_string(1000 + i);  // built in steps: GCC 12 -O2 warns falsely (-Wrestrict) on "s" + text
+    name += ".proto";
+    schemas[name] = "message {}\n";
+  }
   MakeSchemas(work_, schemas);
   if (IsSkipped()) return;
   const auto writes_to_err = [&](const std::string& redirect) {
