@@ -155,15 +155,13 @@ echo "programs of $programs under $wine_version, as: $PROTOGEN_RUNNER $programs/
 # schemas that are links leading nowhere or to themselves: Wine lists only
 # the names it can look up, and leaves them out. Nor the outputs whose names
 # differ in case alone: where names ignore case they are one file, the last
-# one saved, as the warning of that case says.
+# one saved, as the warning of that case says (checked below).
 golden=$(printf '*_%s:' "${names[@]}")
 corpus=$(printf 'Corpus/CorpusRun.*/%s_*:' "${names[@]}")
 [ ${#names[@]} -lt 3 ] || golden+=Rerun.*
 # The diagnostics' tests that need no strace and no names that Wine cannot
 # list.
 golden+=$(printf ':Programs/Diagnostics.*/%s' "${names[@]}")
-# Nor the case of outputs that are one file where names ignore case, whose
-# golden files are Linux's three files: Wine, as Windows, leaves one (below).
 golden="${golden%:}-*link_failures_*:*case_collision_*:*ApartTheyGoOutInFewWrites*:*NamesAreShownEscaped*"
 fail=0
 run_cases "$e2e" "$realworld" "$golden" "${corpus%:}" "$scratch" "$programs under Wine ($place)" || fail=1
