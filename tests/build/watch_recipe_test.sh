@@ -43,7 +43,7 @@ within() {
   done
 }
 # What a run by hand writes over the schemas as they are now.
-by_hand() {  # by_hand <program> <output folder>
+by_hand() {  # by_hand <program>
   rm -rf "$scratch/hand"
   mkdir "$scratch/hand"
   cp -r "$work/Protol" "$scratch/hand/"
