@@ -134,71 +134,85 @@ void Diagnostics::Line(std::string_view path, std::string_view position, std::st
 }
 
 void Diagnostics::OpenFailed(std::string_view schema, const platform::Error& error) {
-  Line(schema, {}, "error", Failure(error));
+  Safely([&] {
+    Line(schema, {}, "error", Failure(error));
+  });
 }
 
 void Diagnostics::ParseFailed(std::string_view schema, const schema::ParseResult& parsed) {
-  using schema::Encoding;
-  if (parsed.encoding == Encoding::kUtf16) {
-    // Every other byte of such a text is a NUL to a reader of UTF-8: one
-    // line for the file, not one for each of them.
-    Line(schema, {}, "error",
-         "the file is UTF-16 text (what Notepad calls \"Unicode\"), not UTF-8: save it as UTF-8");
-    return;
-  }
-  if (parsed.encoding == Encoding::kLegacy) {
-    // The first byte that is not UTF-8 stands for the rest.
-    std::string_view position;
+  Safely([&] {
+    using schema::Encoding;
+    if (parsed.encoding == Encoding::kUtf16) {
+      // Every other byte of such a text is a NUL to a reader of UTF-8: one
+      // line for the file, not one for each of them.
+      Line(schema, {}, "error",
+           "the file is UTF-16 text (what Notepad calls \"Unicode\"), not UTF-8: save it as UTF-8");
+      return;
+    }
+    if (parsed.encoding == Encoding::kLegacy) {
+      // The first byte that is not UTF-8 stands for the rest.
+      std::string_view position;
+      EachLine(parsed.error, [&](std::string_view line) {
+        const ParserLine split = Split(line);
+        if (position.empty() && split.message == "invalid UTF-8") position = split.position;
+      });
+      Line(schema, position, "error",
+           "the file is not UTF-8 text but in a legacy code page (such as GBK, Big5 or Windows-1252): "
+           "save it as UTF-8");
+      return;
+    }
     EachLine(parsed.error, [&](std::string_view line) {
       const ParserLine split = Split(line);
-      if (position.empty() && split.message == "invalid UTF-8") position = split.position;
+      Line(schema, split.position, "error", split.message);
     });
-    Line(schema, position, "error",
-         "the file is not UTF-8 text but in a legacy code page (such as GBK, Big5 or Windows-1252): "
-         "save it as UTF-8");
-    return;
-  }
-  EachLine(parsed.error, [&](std::string_view line) {
-    const ParserLine split = Split(line);
-    Line(schema, split.position, "error", split.message);
   });
 }
 
 void Diagnostics::FolderFailed(std::string_view schema, std::string_view folder, const platform::Error& error) {
-  std::string message = Failure(error);
-  message += " (the output folder of ";
-  message += ShownPath(schema);
-  message += ')';
-  Line(error.path().empty() ? folder : error.path(), {}, "error", message);
+  Safely([&] {
+    std::string message = Failure(error);
+    message += " (the output folder of ";
+    message += ShownPath(schema);
+    message += ')';
+    Line(error.path().empty() ? folder : error.path(), {}, "error", message);
+  });
 }
 
 void Diagnostics::SaveFailed(std::string_view schema, std::string_view output, const platform::Error& error) {
-  SaveFailed(schema, output, Failure(error));
+  Safely([&] {
+    SaveFailed(schema, output, Failure(error));
+  });
 }
 
 void Diagnostics::SaveFailed(std::string_view schema, std::string_view output, std::string_view reason) {
-  std::string message(reason);
-  message += " (the output of ";
-  message += ShownPath(schema);
-  message += ')';
-  Line(output, {}, "error", message);
+  Safely([&] {
+    std::string message(reason);
+    message += " (the output of ";
+    message += ShownPath(schema);
+    message += ')';
+    Line(output, {}, "error", message);
+  });
 }
 
 void Diagnostics::RunFailed(std::string_view folder, const platform::Error& error) {
-  Line(error.path().empty() ? folder : error.path(), {}, "error", Failure(error));
+  Safely([&] {
+    Line(error.path().empty() ? folder : error.path(), {}, "error", Failure(error));
+  });
 }
 
 void Diagnostics::SameFileIgnoringCase(std::string_view schema, std::string_view output, std::string_view earlier) {
-  std::string message = "its output ";
-  message += ShownPath(output);
-  message += " and that of ";
-  message += ShownPath(earlier);
-  message += " are one file where names ignore case (Windows, macOS): one of them is lost there";
-  Line(schema, {}, "warning", message);
+  Safely([&] {
+    std::string message = "its output ";
+    message += ShownPath(output);
+    message += " and that of ";
+    message += ShownPath(earlier);
+    message += " are one file where names ignore case (Windows, macOS): one of them is lost there";
+    Line(schema, {}, "warning", message);
+  });
 }
 
 void Diagnostics::Waiting(std::string_view path) {
-  Line(path, {}, "note", "another program holds the file open: waiting for it to let go");
+  Safely([&] { Line(path, {}, "note", "another program holds the file open: waiting for it to let go"); });
   err_.Flush();
 }
 
@@ -207,16 +221,18 @@ void Diagnostics::JobDone() {
 }
 
 void Diagnostics::Finish(std::size_t failed, std::size_t schemas) {
-  if (failed > 0) {
-    line_.assign(program_);
-    line_ += ": ";
-    line_ += std::to_string(failed);
-    line_ += " of ";
-    line_ += std::to_string(schemas);
-    line_ += " schemas failed";
-    Together();
-    err_.Line({line_});
-  }
+  Safely([&] {
+    if (failed > 0) {
+      line_.assign(program_);
+      line_ += ": ";
+      line_ += std::to_string(failed);
+      line_ += " of ";
+      line_ += std::to_string(schemas);
+      line_ += " schemas failed";
+      Together();
+      err_.Line({line_});
+    }
+  });
   err_.Flush();
 }
 

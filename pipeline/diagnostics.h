@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,15 @@ class Diagnostics {
   // ("error", "warning", "note") and the message, shown.
   void Line(std::string_view path, std::string_view position, std::string_view kind, std::string_view message);
   bool Together();
+  // Runs `say`, which makes a line: a line that finds no memory is dropped,
+  // as the console drops one, and the run goes on.
+  template <class F>
+  static void Safely(F&& say) {
+    try {
+      say();
+    } catch (const std::bad_alloc&) {
+    }
+  }
 
   Console& console_;
   platform::Handle out_;

@@ -268,8 +268,7 @@ struct Main {
     Diagnostics diagnostics(out, platform::StandardOutput(), platform::StandardError(), row.program);
     host.TellWaits(&diagnostics);
     JobRoom<Lang> room;
-    OutputsIgnoringCase outputs;
-    std::string output;  // each output's name, in the same room
+    OutputsIgnoringCase outputs(Lang::kOutput, row.extension);
     const bool ok = RunAll(host, dirPath, Lang::kLabel, {out, &diagnostics},
                            [&](std::string_view fileName, const std::string& filePath) {
                              Item<Lang> item;
@@ -279,14 +278,7 @@ struct Main {
                              item.TakeRoom(room);
                              const bool saved = item.OpenProtoFile(fileName, filePath, Lang::kOutput);
                              item.GiveRoom(room);
-                             if (saved) {
-                               output.assign(BaseName(fileName)).append(row.extension);
-                               if (const std::string_view earlier = outputs.Add(output, filePath); !earlier.empty()) {
-                                 std::string path(Lang::kOutput);
-                                 path.append("/").append(output);
-                                 diagnostics.SameFileIgnoringCase(filePath, path, earlier);
-                               }
-                             }
+                             if (saved) outputs.Saved(BaseName(fileName), filePath, diagnostics);
                              return saved;
                            });
     host.TellWaits(nullptr);

@@ -1,5 +1,9 @@
 #include "pipeline/names.h"
 
+#include <new>
+
+#include "pipeline/diagnostics.h"
+
 namespace pipeline {
 namespace {
 constexpr std::string_view kProto = ".proto";
@@ -18,13 +22,19 @@ std::string_view BaseName(std::string_view name) {
   return name;
 }
 
-std::string_view OutputsIgnoringCase::Add(std::string_view name, std::string_view schema) {
-  key_.assign(name);
-  for (char& c : key_) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+void OutputsIgnoringCase::Saved(std::string_view base, std::string_view schema, Diagnostics& diagnostics) {
+  try {
+    key_.assign(base);
+    for (char& c : key_) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    const auto [at, added] = schemas_.try_emplace(key_, schema);
+    if (added) return;
+    std::string output(folder_);
+    output.append("/").append(base).append(extension_);
+    diagnostics.SameFileIgnoringCase(schema, output, at->second);
+  } catch (const std::bad_alloc&) {
   }
-  const auto [at, added] = schemas_.try_emplace(key_, schema);
-  return added ? std::string_view() : std::string_view(at->second);
 }
 
 }  // namespace pipeline
