@@ -6,9 +6,10 @@
 #     printed, and :cc puts the cursor on the token where the line before it
 #     is ASCII; the failures without a place and the count are lines of text;
 #   - the README's Vim recipe (recipe vim/protogen.vim), then :make as a user
-#     types it, whose log is the console and standard error together: the
-#     same entries and no other (the console's own lines name no file), and
-#     the cursor on the token after Chinese text too.
+#     types it, whose log is the console and standard error together, or
+#     :cfile of standard error: the same entries and no other (the console's
+#     own lines name no file), and the cursor on the token after Chinese
+#     text too.
 # Usage: vim_test.sh <source folder> <folder of the built programs> <program:folder:.extension>...
 set -uo pipefail
 source=$(cd "$1" && pwd) bin_dir=$(cd "$2" && pwd)
@@ -51,11 +52,14 @@ for row in "$@"; do
   grep -qxF "$(printf 'text\t%s: 4 of 5 schemas failed' "$program")" "$work/quickfix.tsv" ||
     bad "$program: the count is no line of text:"$'\n'"$(cat "$work/quickfix.tsv")"
 
-  # The README's recipe, and :make with the program as 'makeprg'.
-  rm -rf "$work/Protocal"*
-  vim_in "$work" "source $recipe" "set makeprg=$bin_dir/$program" 'silent make' || continue
-  grep '^entry' "$work/quickfix.tsv" >"$work/entries.tsv"
-  on_tokens "$program: :make with the README's recipe gives other entries" "$work" "$work/entries.tsv" 2,3,5
+  # The README's recipe, then :make with the program as 'makeprg', or
+  # :cfile of standard error.
+  for read in 'silent make' 'cfile stderr.txt'; do
+    rm -rf "$work/Protocal"*
+    vim_in "$work" "source $recipe" "set makeprg=$bin_dir/$program" "$read" || continue
+    grep '^entry' "$work/quickfix.tsv" >"$work/entries.tsv"
+    on_tokens "$program: :${read#silent } with the README's recipe gives other entries" "$work" "$work/entries.tsv" 2,3,5
+  done
 done
 [ $fail = 0 ] && echo "vim: $# programs' failures in the quickfix list, the cursor on each token"
 exit $fail
