@@ -71,12 +71,14 @@ TEST(Names, JoinedPathIsCleaned) {
 
 // Outputs that are one file where names ignore case are told once each,
 // naming the schema saved first, among many that are not (the table grows
-// past them); names that differ otherwise, or only past ".proto", are not.
+// past them); names that differ otherwise (in signs that a hash ignoring
+// case may take for one another too), or only past ".proto", are not.
 TEST(Names, OutputsThatAreOneFileWhereNamesIgnoreCaseAreTold) {
   std::vector<std::string> names;
   for (int i = 0; i < 1000; ++i) names.push_back("item" + std::to_string(i) + ".proto");
   for (const char* name : {"Item7.proto", "ITEM999.proto", "Item7.proto.proto", "item7x.proto", ".proto",
-                           "Ab.proto", "aB.proto", "É.proto", "é.proto"}) {
+                           "Ab.proto", "aB.proto", "É.proto", "é.proto", "x[1]_.proto", "x{1}\x7f.proto",
+                           "longer than eight bytes_[.proto", "LONGER THAN EIGHT BYTES_{.proto"}) {
     names.push_back(name);
   }
   Console console(platform::kNoHandle);
