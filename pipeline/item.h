@@ -278,9 +278,9 @@ struct Main {
                              item.TakeRoom(room);
                              const bool saved = item.OpenProtoFile(fileName, filePath, Lang::kOutput);
                              item.GiveRoom(room);
-                             if (saved) outputs.Saved(BaseName(fileName), filePath, diagnostics);
                              return saved;
-                           });
+                           },
+                           &outputs);
     host.TellWaits(nullptr);
     return ok;
   }

@@ -95,7 +95,8 @@ bool SaveOutput(Host& host, Report report, std::string_view output, std::string_
 }
 
 bool RunAll(Host& host, const std::string& dirPath, std::string_view label, Report report,
-            const std::function<bool(std::string_view, const std::string&)>& job) {
+            const std::function<bool(std::string_view, const std::string&)>& job,
+            OutputsIgnoringCase* outputs) {
   Console& out = report.out;
   Diagnostics* const diagnostics = report.diagnostics;
   if (host.Probe(dirPath) == PathState::Missing) {
@@ -112,6 +113,14 @@ bool RunAll(Host& host, const std::string& dirPath, std::string_view label, Repo
   }
   out.Format<"added by kovar @ 2024/11/27 17:35 kovar@example.com \n">();  // the banner
   out.Line({});
+  if (diagnostics == nullptr) outputs = nullptr;
+  if (outputs != nullptr) {
+    try {
+      outputs->Reserve(listing.names.size());
+    } catch (const std::bad_alloc&) {
+      // The table grows as it goes instead.
+    }
+  }
   std::size_t schemas = 0;
   std::size_t failed = 0;
   std::string path;  // each schema's, in the same room
@@ -119,7 +128,11 @@ bool RunAll(Host& host, const std::string& dirPath, std::string_view label, Repo
     if (!HasProtoExtension(name)) continue;
     JoinPath(dirPath, name, path);
     ++schemas;
-    if (!job(name, path)) ++failed;
+    if (!job(name, path)) {
+      ++failed;
+    } else if (outputs != nullptr) {
+      outputs->Saved(name, path, *diagnostics);
+    }
     out.Flush();  // a job's lines are out before the next one starts
     if (diagnostics != nullptr) diagnostics->JobDone();
   }

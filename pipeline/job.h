@@ -15,6 +15,7 @@ namespace pipeline {
 class Console;
 class Diagnostics;
 class Host;
+class OutputsIgnoringCase;
 
 // Where a job reports: the run's console, and its diagnostics (null:
 // none).
@@ -42,10 +43,13 @@ bool SaveOutput(Host& host, Report report, std::string_view output, std::string_
 
 // The run over the input directory, made and listed through `host`: banner,
 // one job per schema entry, closing lines, all on `report.out`, and the
-// count of the schemas that failed among the diagnostics. `job` runs one
-// schema file (name, joined path) and returns success. Returns false when
-// the run ended early or any job failed.
+// count of the schemas that failed among the diagnostics, with a warning for
+// each saved output that is one file with another where names ignore case
+// (`outputs`, null: none). `job` runs one schema file (name, joined path)
+// and returns success. Returns false when the run ended early or any job
+// failed.
 bool RunAll(Host& host, const std::string& dirPath, std::string_view label, Report report,
-            const std::function<bool(std::string_view, const std::string&)>& job);
+            const std::function<bool(std::string_view, const std::string&)>& job,
+            OutputsIgnoringCase* outputs = nullptr);
 
 }  // namespace pipeline
