@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <regex>
 #include <sstream>
 
 #include "../crash/strace.h"
