@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <regex>
 #include <sstream>
 
 #include "../crash/strace.h"
@@ -297,8 +296,9 @@ TEST_P(Diagnostics, ApartTheyGoOutInFewWrites) {
   if (IsSkipped()) return;
   const auto writes_to_err = [&](const std::string& redirect) {
     const std::string log = (scratch_.path() / "trace").string();
-    const std::string command = "cd '" + work_.string() + "' && '" + strace + "' -f -qq -e trace=write,writev -o '" +
-                                log + "' '" + binary() + "' " + redirect;
+    // LeakSanitizer does not run under strace (a sanitized build).
+    const std::string command = "cd '" + work_.string() + "' && ASAN_OPTIONS=detect_leaks=0 '" + strace +
+                                "' -f -qq -e trace=write,writev -o '" + log + "' '" + binary() + "' " + redirect;
     EXPECT_EQ(std::system(command.c_str()) == 0, false) << "every schema failed: status 1";
     int writes = 0;
     for (const std::string& line : LinesOf(ReadFile(log))) {

@@ -16,7 +16,6 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -97,6 +96,29 @@ std::set<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
+// True for a line "where: kind: message" of standard error: `where` a path,
+// perhaps with ":line:column", `kind` one of "error", "warning", "note".
+bool IsProblemLine(const std::string& line, bool& error) {
+  for (const std::string kind : {": error: ", ": warning: ", ": note: "}) {
+    const std::size_t at = line.find(kind);
+    if (at == std::string::npos || at == 0 || line[0] == ' ' || at + kind.size() == line.size()) continue;
+    error = kind == ": error: ";
+    return true;
+  }
+  return false;
+}
+
+// True for the count of a run's failed schemas: "<program>: N of M schemas
+// failed", N and M from 1.
+bool IsCountLine(const std::string& line, const std::string& program) {
+  std::istringstream in(line);
+  std::string name, of, schemas, failed, rest;
+  long n = 0, m = 0;
+  in >> name >> n >> of >> m >> schemas >> failed;
+  return name == program + ":" && n >= 1 && m >= n && of == "of" && schemas == "schemas" && failed == "failed" &&
+         !(in >> rest) && line == name + " " + std::to_string(n) + " of " + std::to_string(m) + " schemas failed";
+}
+
 // Standard error after a run: nothing when it passed; otherwise one line per
 // problem, each "path[:line:column]: error: message" (a warning or a note
 // may stand among them), and last, when schemas were looked at, the count of
@@ -110,16 +132,12 @@ void CheckDiagnostics(const Target& t, const Outcome& run) {
   const std::vector<std::string> lines = Lines(run.err);
   ASSERT_FALSE(lines.empty()) << t.program << " failed and said nothing on standard error";
   EXPECT_EQ(run.err.back(), '\n');
-  static const std::regex problem("[^ :][^:]*(:[0-9]+:[0-9]+)?: (error|warning|note): [^\\n]+");
-  static const std::regex count("(tarnel|fenrik|quorvi|[a-z]+): [1-9][0-9]* of [1-9][0-9]* schemas failed");
   std::size_t errors = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i + 1 == lines.size() && std::regex_match(lines[i], count)) {
-      EXPECT_EQ(lines[i].rfind(t.program + ": ", 0), 0u) << lines[i];
-      continue;
-    }
-    EXPECT_TRUE(std::regex_match(lines[i], problem)) << "not one problem: " << lines[i];
-    errors += lines[i].find(": error: ") != std::string::npos ? 1 : 0;
+    if (i + 1 == lines.size() && IsCountLine(lines[i], t.program)) continue;
+    bool error = false;
+    EXPECT_TRUE(IsProblemLine(lines[i], error)) << "not one problem: " << lines[i];
+    errors += error ? 1 : 0;
   }
   EXPECT_GT(errors, 0u) << run.err;
 }
