@@ -6,6 +6,9 @@ load("//:languages.bzl", "LANGUAGES")
 
 PROTOGEN_COPTS = ["-std=c++20"]
 
+# The version of the programs, as project() in CMakeLists.txt gives it.
+PROTOGEN_VERSION = "0.1.0"
+
 # What the C library offers beyond POSIX, as cmake/platform.cmake finds it.
 _PLATFORM_DEFINES = select({
     "@platforms//os:linux": ["PROTOGEN_HAVE_PROGRAM_INVOCATION_SHORT_NAME=1"],
@@ -34,6 +37,7 @@ def _languages_header_impl(ctx):
         substitutions = {
             "@LANGUAGE_ROWS@": "\n".join(rows),
             "@LANGUAGE_NAMES@": ", ".join([row[0] for row in LANGUAGES]),
+            "@PROTOGEN_VERSION@": PROTOGEN_VERSION,
         },
     )
 

@@ -19,7 +19,9 @@ known before the action runs: <name>/<folder>/<schema><extension>, with the
 program's output folder and extension in the table of languages
 (languages.bzl: Protocal_java and .java for tarnel, say), <schema> being the
 file name without its final ".proto". A schema that fails fails the action,
-with the program's console as its message.
+with the program's console and diagnostics as its message, each diagnostic
+naming its schema by its path in the workspace (config/Protol/shop.proto:5:3:
+error: ...).
 """
 
 load("//:languages.bzl", "LANGUAGES")
@@ -56,7 +58,13 @@ for schema in "$@"; do ln -s "$here/$schema" "$work/Protol/"; done
 ln -s "$out" "$work/$folder"
 cd "$work"
 if ! "$program" >console 2>&1; then
-  cat console >&2
+  # A diagnostic names its schema as Protol/<name> of the work folder: named
+  # instead by the schema's path in the workspace, where the user finds it.
+  printf '%s\n' "$@" >schemas
+  awk 'NR == FNR { name = $0; sub(".*/", "", name); path["Protol/" name] = $0; next }
+       index($0, "Protol/") == 1 { at = index($0, ":"); key = substr($0, 1, at - 1)
+                                   if (at > 0 && key in path) $0 = path[key] substr($0, at) }
+       { print }' schemas console >&2
   exit 1
 fi
 """

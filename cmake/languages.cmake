@@ -5,8 +5,9 @@
 #   PROTOGEN_<language>_PROGRAM   the program of a language
 #   PROTOGEN_LANGUAGE_ROWS        each row as program:folder:extension, for
 #                                 the tests' scripts
-# and makes the C++ header of the table from languages.h.in, which the
-# target `languages` gives its users as "languages.h".
+# and makes the C++ header of the table, with the project's version, from
+# languages.h.in, which the target `languages` gives its users as
+# "languages.h".
 function(protogen_read_languages)
   set(table ${PROJECT_SOURCE_DIR}/languages.bzl)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
@@ -35,6 +36,7 @@ function(protogen_read_languages)
   endif()
   string(REGEX REPLACE "\n$" "" LANGUAGE_ROWS "${LANGUAGE_ROWS}")
   string(REPLACE ";" ", " LANGUAGE_NAMES "${languages}")
+  set(PROTOGEN_VERSION ${PROJECT_VERSION})
   configure_file(${PROJECT_SOURCE_DIR}/languages.h.in ${PROJECT_BINARY_DIR}/languages/languages.h @ONLY)
   set(PROTOGEN_LANGUAGES ${languages} PARENT_SCOPE)
   set(PROTOGEN_PROGRAMS ${programs} PARENT_SCOPE)

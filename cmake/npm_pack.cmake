@@ -62,6 +62,7 @@ configure_file(${source_dir}/npm/package.json.in ${stage}/package.json @ONLY)
 configure_file(${source_dir}/npm/quorvi.js ${stage}/bin/quorvi.js COPYONLY)
 configure_file(${source_dir}/npm/README.md ${stage}/README.md COPYONLY)
 configure_file(${source_dir}/LICENSE ${stage}/LICENSE COPYONLY)
+configure_file(${source_dir}/docs/handout/problem-matcher.json ${stage}/problem-matcher.json COPYONLY)
 
 get_filename_component(destination ${tarball} DIRECTORY)
 execute_process(COMMAND ${npm_tool} pack --offline --ignore-scripts --loglevel=error

@@ -73,15 +73,42 @@ else()
   endif()
 endif()
 
+# The tarballs and zips carry the users' README (docs/handout/README.md.in:
+# install, run, when a schema fails, where to read more) with the table of
+# programs from languages.bzl, and the problem matcher for CI logs; the
+# Debian package and an install from source the project's README.
+set(handout_programs "")
+foreach(row IN LISTS PROTOGEN_LANGUAGE_ROWS)
+  string(REPLACE ":" ";" fields ${row})
+  list(GET fields 0 program)
+  list(GET fields 1 folder)
+  list(GET fields 2 extension)
+  string(APPEND handout_programs "| `${program}` | `./${folder}/<name>${extension}` |\n")
+endforeach()
+string(REGEX REPLACE "\n$" "" PROTOGEN_PROGRAM_TABLE "${handout_programs}")
+set(handout_matcher ${CMAKE_SOURCE_DIR}/docs/handout/problem-matcher.json)
 if(WIN32)
-  # Beside bin\, where a Windows user looks, the licence as a .txt that a
-  # double click opens; no manual pages or Debian files.
-  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
+  # Beside bin\, where a Windows user looks, the README and the licence as
+  # .txt files that a double click opens, with the line ends of Windows;
+  # no manual pages or Debian files.
+  # Every line with CRLF, those of the table too (configure_file's
+  # NEWLINE_STYLE leaves a value's own line feeds as they are).
+  configure_file(${CMAKE_SOURCE_DIR}/docs/handout/README.md.in ${CMAKE_BINARY_DIR}/handout/README.md @ONLY)
+  file(READ ${CMAKE_BINARY_DIR}/handout/README.md handout_readme)
+  string(REPLACE "\n" "\r\n" handout_readme "${handout_readme}")
+  file(WRITE ${CMAKE_BINARY_DIR}/handout/README.txt "${handout_readme}")
+  install(FILES ${CMAKE_BINARY_DIR}/handout/README.txt ${handout_matcher} DESTINATION .)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   include(CPack)
   return()
 endif()
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(PROTOGEN_STATIC OR APPLE)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/handout/README.md.in ${CMAKE_BINARY_DIR}/handout/README.md @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/handout/README.md DESTINATION .)
+  install(FILES ${handout_matcher} DESTINATION ${CMAKE_INSTALL_DATADIR}/protogen)
+else()
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 # The licence as Debian's machine-readable copyright file, and the changelog
 # kept in CHANGELOG (in Debian's format), gzipped, beside the README.

@@ -3,6 +3,7 @@
 compares what they write, file by file and console byte by console byte.
 
   same_bytes.py REF_BIN_DIR NEW_BIN_DIR [--corpus DIR] [--mutants N] [--seed S]
+                [--sets SETS] [--not-stderr]
 
 REF_BIN_DIR and NEW_BIN_DIR each hold the three programs (for instance a
 build of main and build/release/programs). The inputs, each set a ./Protol
@@ -14,7 +15,9 @@ folder in a scratch place:
   mutants     N corpus files (default 3000), each cut short, with a byte
               flipped, dropped, doubled or put in, or with a piece of it copied
               elsewhere
-Both builds run in the same folder, one after the other, so that they list it
+--not-stderr leaves standard error out of the comparison (the exit status,
+the console and the files are still compared), for a build that says more
+there than the other. Both builds run in the same folder, one after the other, so that they list it
 alike; each program of each build runs into a fresh output folder, then again
 over its own earlier output, as every build after the first runs it. Prints one line per set and every difference; exits 1 when any.
 """
@@ -80,10 +83,14 @@ def compare(name, work, ref, new):
     return problems
 
 
+# Whether standard error is compared (see --not-stderr).
+COMPARE_STDERR = True
+
+
 def differences(what, a, b):
     """What differs between two runs' exit status, console, standard error and files."""
     problems = []
-    labels = ("exit status", "console", "standard error")
+    labels = ("exit status", "console", "standard error")[:3 if COMPARE_STDERR else 2]
     for label, x, y in zip(labels, a[:3], b[:3]):
         if x != y:
             where = ""
@@ -235,7 +242,10 @@ def main():
     p.add_argument("--mutants", type=int, default=3000)
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--sets", default="corpus,cases,hostile,mutants")
+    p.add_argument("--not-stderr", action="store_true")
     args = p.parse_args()
+    global COMPARE_STDERR
+    COMPARE_STDERR = not args.not_stderr
     ref, new = os.path.abspath(args.ref), os.path.abspath(args.new)
     sets = args.sets.split(",")
     corpus = protos(args.corpus) if os.path.isdir(args.corpus) else []

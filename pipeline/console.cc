@@ -23,6 +23,7 @@ void Console::MaybeFlush() {
 
 void Console::Flush() {
   if (capture_) return;
+  if (first_ != nullptr && !buf_.empty()) first_->Flush();
   std::size_t done = 0;
   while (!gone_ && done < buf_.size()) {
     const std::ptrdiff_t n = platform::WriteToConsole(out_, buf_.data() + done, buf_.size() - done);

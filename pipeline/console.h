@@ -1,6 +1,7 @@
 // Buffered standard output. Every console line of a run goes through the
 // run's Console, so lines keep their order and reach the terminal in few
-// large writes (at the latest when a schema file's job ends).
+// large writes (at the latest when a schema file's job ends). Standard error
+// is another Console, that of the run's Diagnostics.
 #pragma once
 
 #include <initializer_list>
@@ -36,6 +37,10 @@ class Console {
     Add([&] { Write(buf_, lines); });
   }
   void Flush();
+  // Where this console and `first` lead to one place: each write of this
+  // one's lines comes after `first`'s lines so far, so that the two keep
+  // their order there.
+  void After(Console& first) { first_ = &first; }
 
   // Lines are collected instead of written (used by in-memory runs).
   void Capture(bool on) { capture_ = on; }
@@ -66,6 +71,7 @@ class Console {
   }
   void MaybeFlush();
   platform::Handle out_;
+  Console* first_ = nullptr;  // see After
   bool capture_ = false;
   bool gone_ = false;  // the console takes nothing more (its reader went away)
   schema::Bytes buf_;

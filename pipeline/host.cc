@@ -57,7 +57,7 @@ schema::ParseResult ReadAndParse(Files& files, const OpenFile& file, std::size_t
 }
 
 Error Host::Load(const std::string& path, schema::ParseResult& parsed) {
-  Patience patience(system_);
+  Patience patience(waits_, path);
   OpenFile file;
   if (Error error = patience.Try([&] { return system_.OpenForRead(path, file); })) return error;
   parsed = ReadAndParse(system_, file, max_input_);

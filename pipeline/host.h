@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "pipeline/patience.h"
 #include "pipeline/save.h"
 #include "pipeline/system.h"
 #include "schema/parse.h"
@@ -28,7 +29,7 @@ class Host {
  public:
   // `max_input`: the most bytes a schema may have (see ReadAndParse).
   explicit Host(System& system, std::size_t max_input = kMaxInput)
-      : system_(system), saver_(system), max_input_(max_input) {}
+      : system_(system), waits_(system), saver_(system, &waits_), max_input_(max_input) {}
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
@@ -36,6 +37,8 @@ class Host {
   // another program holds (see Patience). The error of the open when it could
   // not be opened; otherwise `parsed` holds the outcome.
   Error Load(const std::string& path, schema::ParseResult& parsed);
+  // Where the run tells of a long wait for a held file (null: nowhere).
+  void TellWaits(Diagnostics* diagnostics) { waits_.Tell(diagnostics); }
   PathState Probe(const std::string& path) { return system_.Probe(path); }
   Listing List(const std::string& path) { return system_.List(path); }
   Error MakeDirs(const std::string& path) { return system_.MakeDirs(path); }
@@ -46,6 +49,7 @@ class Host {
 
  private:
   System& system_;
+  Waits waits_;  // the run's, for the files it loads and saves
   Saver saver_;
   const std::size_t max_input_;
 };

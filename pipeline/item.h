@@ -15,6 +15,7 @@
 
 #include "languages.h"
 #include "pipeline/console.h"
+#include "pipeline/diagnostics.h"
 #include "pipeline/format.h"
 #include "pipeline/host.h"
 #include "pipeline/job.h"
@@ -110,6 +111,7 @@ struct Item {
   std::unique_ptr<schema::File> definition;  // the tree the builders refer into
   Host* host = nullptr;  // what the job reads and writes through; the run's
   Console* console = nullptr;  // the run's, where the job's lines go
+  Diagnostics* diagnostics = nullptr;  // the run's, where its problems go; null: nowhere
 
   // The builders and file_content point into the record's own texts, so a
   // record stays where it was made.
@@ -123,7 +125,8 @@ struct Item {
     output = out;
     Name = BaseName(name);
     file_content = {};
-    definition = LoadSchema(*host, *console, path);
+    schemaPath_ = path;
+    definition = LoadSchema(*host, report(), path);
     if (!definition) return false;
     try {
       DoSheetTable(*definition);
@@ -132,7 +135,7 @@ struct Item {
       // The blocks of this file do not fit in memory: it fails alone, and
       // what it held is given back before the failure is reported.
       Drop();
-      ReportSaveFailure(*console, OutputPath(), kOutOfMemory);
+      ReportSaveFailure(report(), schemaPath_, OutputPath(), kOutOfMemory);
       return false;
     }
     return SaveFile();
@@ -188,7 +191,7 @@ struct Item {
     file_content = pieces_;
   }
 
-  bool SaveFile() { return SaveOutput(*host, *console, output, OutputPath(), file_content); }
+  bool SaveFile() { return SaveOutput(*host, report(), output, schemaPath_, OutputPath(), file_content); }
 
   // A fresh record takes the room that the job before it handed on (see
   // JobRoom); its fields stay empty.
@@ -217,6 +220,7 @@ struct Item {
     f(tail_, room.tail);
     f(path_, room.path);
   }
+  Report report() const { return {*console, diagnostics}; }
   // Good until the next call.
   const std::string& OutputPath() {
     path_.clear();
@@ -241,25 +245,44 @@ struct Item {
   schema::Bytes tail_;
   std::string_view pieces_[4];
   std::string path_;  // the output path
+  std::string_view schemaPath_;  // the schema's path, as the job was given it
 };
+
+// The row of the table of languages whose output folder `Lang` writes to.
+template <class Lang>
+consteval const languages::Language& RowOf() {
+  for (const languages::Language& row : languages::kAll) {
+    if (Lang::kOutput.substr(2) == row.folder) return row;
+  }
+  throw "no row of the table of languages writes to this output folder";
+}
 
 // The driver: one run over the input directory, every job reading and
 // writing through `host`, its console lines written to standard output by
-// the end of the run.
+// the end of the run, its problems to standard error.
 template <class Lang>
 struct Main {
   bool Start(const std::string& dirPath, Host& host) {
+    static constexpr const languages::Language& row = RowOf<Lang>();
     Console out(platform::StandardOutput());
+    Diagnostics diagnostics(out, platform::StandardOutput(), platform::StandardError(), row.program);
+    host.TellWaits(&diagnostics);
     JobRoom<Lang> room;
-    return RunAll(host, dirPath, Lang::kLabel, out, [&](std::string_view fileName, const std::string& filePath) {
-      Item<Lang> item;
-      item.host = &host;
-      item.console = &out;
-      item.TakeRoom(room);
-      const bool ok = item.OpenProtoFile(fileName, filePath, Lang::kOutput);
-      item.GiveRoom(room);
-      return ok;
-    });
+    OutputsIgnoringCase outputs(Lang::kOutput, row.extension);
+    const bool ok = RunAll(host, dirPath, Lang::kLabel, {out, &diagnostics},
+                           [&](std::string_view fileName, const std::string& filePath) {
+                             Item<Lang> item;
+                             item.host = &host;
+                             item.console = &out;
+                             item.diagnostics = &diagnostics;
+                             item.TakeRoom(room);
+                             const bool saved = item.OpenProtoFile(fileName, filePath, Lang::kOutput);
+                             item.GiveRoom(room);
+                             return saved;
+                           },
+                           &outputs);
+    host.TellWaits(nullptr);
+    return ok;
   }
 };
 

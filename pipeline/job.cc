@@ -3,6 +3,7 @@
 #include <new>
 
 #include "pipeline/console.h"
+#include "pipeline/diagnostics.h"
 #include "pipeline/fs.h"
 #include "pipeline/host.h"
 #include "pipeline/names.h"
@@ -10,11 +11,12 @@
 
 namespace pipeline {
 
-std::unique_ptr<schema::File> LoadSchema(Host& host, Console& out, const std::string& path) {
+std::unique_ptr<schema::File> LoadSchema(Host& host, Report report, const std::string& path) {
   schema::ParseResult parsed;
   try {
     if (const Error error = host.Load(path, parsed)) {
-      out.Line({"Error opening .proto file:", Describe(error)});
+      report.out.Line({"Error opening .proto file:", Describe(error)});
+      if (report.diagnostics != nullptr) report.diagnostics->OpenFailed(path, error);
       return nullptr;
     }
   } catch (const std::bad_alloc&) {
@@ -26,30 +28,33 @@ std::unique_ptr<schema::File> LoadSchema(Host& host, Console& out, const std::st
     parsed.error += '\n';
   }
   if (!parsed.ok()) {
-    out.Line({"Error parsing .proto file:", parsed.error});
+    report.out.Line({"Error parsing .proto file:", parsed.error});
+    if (report.diagnostics != nullptr) report.diagnostics->ParseFailed(path, parsed);
     return nullptr;
   }
   return std::move(parsed.file);
 }
 
-void ReportSaveFailure(Console& out, const std::string& path, std::string_view error) {
-  out.Format<"失败 配置文件%s err=%s \n">(path, error);
+void ReportSaveFailure(Report report, std::string_view schema, const std::string& path, std::string_view error) {
+  report.out.Format<"失败 配置文件%s err=%s \n">(path, error);
+  if (report.diagnostics != nullptr) report.diagnostics->SaveFailed(schema, path, error);
 }
 
 namespace {
 
 // Makes the folder `dir` with its parents and says so in the run's lines;
-// false, having said why, when it cannot be made.
-bool MakeFolder(Host& host, Console& out, const std::string& dir) {
-  if (const Error error = host.MakeDirs(dir)) {
+// the error, having said it on the console, when it cannot be made.
+Error MakeFolder(Host& host, Console& out, const std::string& dir) {
+  Error error = host.MakeDirs(dir);
+  if (error) {
     out.Line({"Failed to create directory:", Describe(error)});
-    return false;
+  } else {
+    out.Line({"Directory created successfully!"});
   }
-  out.Line({"Directory created successfully!"});
-  return true;
+  return error;
 }
 
-bool SaveTo(Host& host, Console& out, std::string_view output, const std::string& path,
+bool SaveTo(Host& host, Report report, std::string_view output, std::string_view schema, const std::string& path,
             std::span<const std::string_view> content) {
   // The write is tried first: the output directory is there for every file
   // but the first, and a missing one makes the write fail with ENOENT.
@@ -58,51 +63,83 @@ bool SaveTo(Host& host, Console& out, std::string_view output, const std::string
     // The directory is looked at only now. Another run in the same folder
     // may have made it since the write failed: then it is there, and the
     // write is tried again without a line, as in a job that found it.
-    const PathState state = host.Probe(std::string(output));
-    if (state == PathState::Missing && !MakeFolder(host, out, std::string(output))) return false;
+    const std::string dir(output);
+    const PathState state = host.Probe(dir);
+    if (state == PathState::Missing) {
+      if (const Error failed = MakeFolder(host, report.out, dir)) {
+        if (report.diagnostics != nullptr) report.diagnostics->FolderFailed(schema, dir, failed);
+        return false;
+      }
+    }
     if (state != PathState::Unknown) error = host.Write(path, content);
   }
   if (error) {
-    ReportSaveFailure(out, path, Describe(error));
+    report.out.Format<"失败 配置文件%s err=%s \n">(path, Describe(error));
+    if (report.diagnostics != nullptr) report.diagnostics->SaveFailed(schema, path, error);
     return false;
   }
-  out.Line({"配置文件已生成", path});
+  report.out.Line({"配置文件已生成", path});
   return true;
 }
 
 }  // namespace
 
-bool SaveOutput(Host& host, Console& out, std::string_view output, const std::string& path,
-                std::span<const std::string_view> content) {
+bool SaveOutput(Host& host, Report report, std::string_view output, std::string_view schema,
+                const std::string& path, std::span<const std::string_view> content) {
   try {
-    return SaveTo(host, out, output, path, content);
+    return SaveTo(host, report, output, schema, path, content);
   } catch (const std::bad_alloc&) {
-    ReportSaveFailure(out, path, kOutOfMemory);
+    ReportSaveFailure(report, schema, path, kOutOfMemory);
     return false;
   }
 }
 
-bool RunAll(Host& host, const std::string& dirPath, std::string_view label, Console& out,
-            const std::function<bool(std::string_view, const std::string&)>& job) {
-  if (host.Probe(dirPath) == PathState::Missing && !MakeFolder(host, out, dirPath)) return false;
+bool RunAll(Host& host, const std::string& dirPath, std::string_view label, Report report,
+            const std::function<bool(std::string_view, const std::string&)>& job,
+            OutputsIgnoringCase* outputs) {
+  Console& out = report.out;
+  Diagnostics* const diagnostics = report.diagnostics;
+  if (host.Probe(dirPath) == PathState::Missing) {
+    if (const Error error = MakeFolder(host, out, dirPath)) {
+      if (diagnostics != nullptr) diagnostics->RunFailed(dirPath, error);
+      return false;
+    }
+  }
   Listing listing = host.List(dirPath);
   if (listing.error) {
     out.Line({Describe(listing.error)});
+    if (diagnostics != nullptr) diagnostics->RunFailed(dirPath, listing.error);
     return false;
   }
   out.Format<"added by kovar @ 2024/11/27 17:35 kovar@example.com \n">();  // the banner
   out.Line({});
-  bool ok = true;
+  if (diagnostics == nullptr) outputs = nullptr;
+  if (outputs != nullptr) {
+    try {
+      outputs->Reserve(listing.names.size());
+    } catch (const std::bad_alloc&) {
+      // The table grows as it goes instead.
+    }
+  }
+  std::size_t schemas = 0;
+  std::size_t failed = 0;
   std::string path;  // each schema's, in the same room
   for (std::string_view name : listing.names) {
     if (!HasProtoExtension(name)) continue;
     JoinPath(dirPath, name, path);
-    if (!job(name, path)) ok = false;
+    ++schemas;
+    if (!job(name, path)) {
+      ++failed;
+    } else if (outputs != nullptr) {
+      outputs->Saved(name, path, *diagnostics);
+    }
     out.Flush();  // a job's lines are out before the next one starts
+    if (diagnostics != nullptr) diagnostics->JobDone();
   }
   out.Line({});
   out.Format<"----------生成所有%s配置完成---------------------\n">(label);
-  return ok;
+  if (diagnostics != nullptr) diagnostics->Finish(failed, schemas);
+  return failed == 0;
 }
 
 }  // namespace pipeline

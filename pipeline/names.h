@@ -3,6 +3,8 @@
 
 #include <string>
 #include <string_view>
+#include <cstdint>
+#include <vector>
 
 namespace pipeline {
 
@@ -14,5 +16,42 @@ bool HasProtoExtension(std::string_view name);
 // a.protobuf, x.proto.proto gives x.proto, ".proto" gives "". A part of
 // `name`.
 std::string_view BaseName(std::string_view name);
+
+class Diagnostics;
+
+// The names of a run's outputs as a system whose names ignore case sees them
+// (Windows, macOS): there Item.java and item.java are one file, and the
+// output saved later replaces the other. Each name is kept as its hash and a
+// view of its entry name, in a table of its own: no text is copied, so that
+// a run with no such outputs pays a hash and a look-up per schema.
+class OutputsIgnoringCase {
+ public:
+  // The outputs go to `folder` ("./Protocal_java") and end in `extension`.
+  OutputsIgnoringCase(std::string_view folder, std::string_view extension) : folder_(folder), extension_(extension) {}
+
+  // After the output of the schema `schema` (its path), listed as `name`, was
+  // saved: a warning on `diagnostics` when an earlier output of the run is
+  // the same file where names ignore case. `name` must stay where it is
+  // while this object is used (it is the listing's). Memory that runs out
+  // leaves the check out.
+  void Saved(std::string_view name, std::string_view schema, Diagnostics& diagnostics);
+  // Room for the names of `count` outputs, made at once.
+  void Reserve(std::size_t count);
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::string_view name;  // empty: a free slot
+  };
+  // The slot of the name whose output is `base` ignoring case (its hash
+  // `hash`), or the free slot where it goes.
+  Slot& Find(std::string_view base, std::uint64_t hash);
+  void Grow(std::size_t size);
+
+  std::string_view folder_;
+  std::string_view extension_;
+  std::vector<Slot> slots_;  // a power of two of them, at most half taken
+  std::size_t taken_ = 0;
+};
 
 }  // namespace pipeline

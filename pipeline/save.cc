@@ -95,7 +95,11 @@ struct Saver::TempName {
 // The writer of a temporary file holds it while it writes (see
 // System::CreateHeld), so that a later run of the same program, telling its
 // own leftovers by the name, leaves it alone meanwhile.
-Saver::Saver(System& system) : system_(system), program_(system.ProgramName()) {}
+Saver::Saver(System& system, Waits* waits)
+    : system_(system),
+      own_waits_(waits == nullptr ? std::make_unique<Waits>(system) : nullptr),
+      waits_(waits == nullptr ? *own_waits_ : *waits),
+      program_(system.ProgramName()) {}
 
 std::string Saver::TempFileName(std::string_view program, std::string_view system, std::string_view process,
                                 unsigned serial) {
@@ -215,7 +219,7 @@ Error Saver::Write(const std::string& path, std::span<const std::string_view> pi
   // never creates a file outside the output folder.
   std::string target = path;
   if (found.kind == Kind::Link && !system_.FollowLink(path, target, found)) found.kind = Kind::Missing;
-  Patience patience(system_);
+  Patience patience(waits_, path);
   if (found.kind == Kind::Regular) {
     std::size_t size = 0;
     for (std::string_view p : pieces) size += p.size();

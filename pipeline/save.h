@@ -7,11 +7,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "pipeline/patience.h"
 #include "pipeline/system.h"
 
 namespace pipeline {
 
-class Patience;
 
 // Writes output files through a System so that each appears under its name
 // only whole, even when the process is killed mid-save. What it learns from
@@ -20,7 +20,8 @@ class Patience;
 // The run owns one Saver for all its saves; a test takes a fresh one per case.
 class Saver {
  public:
-  explicit Saver(System& system);
+  // `waits`: the run's (see Waits), or null for the Saver's own.
+  explicit Saver(System& system, Waits* waits = nullptr);
   Saver(const Saver&) = delete;
   Saver& operator=(const Saver&) = delete;
 
@@ -70,6 +71,8 @@ class Saver {
   void RemoveIfAbandoned(const std::string& path, bool here, std::string_view process);
 
   System& system_;
+  std::unique_ptr<Waits> own_waits_;  // where no run's are given
+  Waits& waits_;
   const std::string program_;      // the program's name, which its temporary names carry
   std::string instance_;           // system_.InstanceId(), once it is needed
   std::string tag_;                // system_.ProcessTag(), once it is needed

@@ -216,8 +216,15 @@ void RemoveLeftover(const std::string& path, File& leftover);
 
 // ---- The console ------------------------------------------------------------
 
-// The standard output of the process.
+// The standard output and the standard error of the process.
 Handle StandardOutput();
+Handle StandardError();
+// True when what goes to `out` and to `err` meets in one place where the
+// order of the two shows: one terminal (both are terminals), or one pipe,
+// socket or file (both lead to the same one). False when either leads
+// nowhere or to a device that keeps nothing (/dev/null, NUL), where no order
+// shows.
+bool SamePlace(Handle out, Handle err);
 // Writes up to `n` bytes of UTF-8 text to the console `out`, as they are to a
 // pipe or a file, shown as that text in a console window. The count taken
 // (more than 0); 0 when nothing is taken now; -1 when nothing written from

@@ -325,6 +325,17 @@ bool ProcessEnded(std::string_view tag) {
 
 Handle StandardOutput() { return STDOUT_FILENO; }
 
+Handle StandardError() { return STDERR_FILENO; }
+
+bool SamePlace(Handle out, Handle err) {
+  struct stat a, b;
+  if (::fstat(Fd(out), &a) != 0 || ::fstat(Fd(err), &b) != 0) return false;
+  // Two names of one terminal (/dev/tty and /dev/pts/3) are one window.
+  if (::isatty(Fd(out)) == 1 && ::isatty(Fd(err)) == 1) return true;
+  if (S_ISCHR(a.st_mode) || S_ISCHR(b.st_mode)) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n) {
   for (;;) {
     const ssize_t wrote = ::write(Fd(out), data, n);

@@ -606,6 +606,35 @@ Handle StandardOutput() {
   return out == nullptr || out == INVALID_HANDLE_VALUE ? kNoHandle : Portable(out);
 }
 
+Handle StandardError() {
+  HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+  return err == nullptr || err == INVALID_HANDLE_VALUE ? kNoHandle : Portable(err);
+}
+
+bool SamePlace(Handle out, Handle err) {
+  if (out == kNoHandle || err == kNoHandle) return false;
+  if (out == err) return true;
+  HANDLE a = Native(out);
+  HANDLE b = Native(err);
+  DWORD mode = 0;
+  const bool a_console = ::GetConsoleMode(a, &mode) != 0;
+  const bool b_console = ::GetConsoleMode(b, &mode) != 0;
+  if (a_console || b_console) return a_console && b_console;
+  const DWORD type = ::GetFileType(a);
+  if (type != ::GetFileType(b)) return false;
+  // Where two files or two pipes cannot be told apart (2>&1 gives the same
+  // one another handle; a pipe has no identity to ask for, and Wine tells
+  // none of a redirected file), they are taken for one, so that their order
+  // holds where it shows, at the cost of a write more per schema that fails.
+  if (type == FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    if (::GetFileInformationByHandle(a, &ia) == 0 || ::GetFileInformationByHandle(b, &ib) == 0) return true;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+  }
+  return type == FILE_TYPE_PIPE;
+}
+
 std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n) {
   if (out == kNoHandle) return -1;
   HANDLE handle = Native(out);

@@ -1,9 +1,11 @@
 // tarnel: Java declarations for every schema in ./Protol.
 #include "pipeline/host.h"
+#include "pipeline/usage.h"
 #include "platform/platform.h"
 #include "to_java/java.h"
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+  if (pipeline::AnswerQuestions(argc, argv, pipeline::RowOf<to_java::Java>())) return 0;
   // The files are the job: a console whose reader goes away does not end it.
   platform::IgnoreBrokenPipe();
   pipeline::PlatformSystem system(argv[0]);

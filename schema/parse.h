@@ -8,9 +8,15 @@
 
 namespace schema {
 
+// What a text that could not be read seems to be written in: UTF-8 (or
+// not text at all), UTF-16 (it starts with a UTF-16 byte order mark), or a
+// legacy code page such as GBK (no NUL, not UTF-8).
+enum class Encoding { kUtf8, kUtf16, kLegacy };
+
 struct ParseResult {
   std::unique_ptr<File> file;  // set on success
   std::string error;           // set on failure: a syntax error, or lexical error lines
+  Encoding encoding = Encoding::kUtf8;  // set with lexical error lines
   bool ok() const { return file != nullptr; }
 };
 

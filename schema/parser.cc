@@ -192,6 +192,7 @@ ParseResult Parse(Source source) {
   ParseResult result;
   if (parser.lexer().failed()) {
     result.error = parser.lexer().errors();
+    result.encoding = GuessEncoding(file->source_.view());
   } else if (!syntax_error.empty()) {
     result.error = std::move(syntax_error);
   } else {

@@ -96,6 +96,12 @@ bool IsCleanText(std::string_view text) {
   return true;
 }
 
+Encoding GuessEncoding(std::string_view text) {
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return Encoding::kUtf16;
+  if (text.find('\0') == std::string_view::npos && !IsCleanText(text)) return Encoding::kLegacy;
+  return Encoding::kUtf8;
+}
+
 void AppendStringValue(std::string& out, std::string_view token) {
   if (token.size() < 2) return;
   char quote = token[0];

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "schema/parse.h"
+
 namespace schema {
 
 // Appends `text` in double quotes, with backslash escapes for quotes,
@@ -14,6 +16,9 @@ void AppendQuoted(std::string& out, std::string_view text, std::size_t limit = 2
 
 // True when `text` is valid UTF-8 and holds no NUL character.
 bool IsCleanText(std::string_view text);
+
+// What `text`, which failed to read as UTF-8, seems to be written in.
+Encoding GuessEncoding(std::string_view text);
 
 // Appends the value of a quoted string token (quotes removed, escapes decoded
 // to UTF-8). The tokenizer has already checked the token.

@@ -10,7 +10,8 @@
 #   - a second clone of the workspace, sharing a remote cache (nginx with
 #     WebDAV on loopback) with the first, takes the generators' outputs from
 #     it: Bazel reports remote cache hits, and no program of ours runs;
-#   - a schema that fails fails the action, with the program's console;
+#   - a schema that fails fails the action, with the program's console and
+#     its diagnostics, which name the schema by its path in the workspace;
 #   - a contributor's first command, bazel build //..., in a copy of this
 #     tree (the files git has of it): it builds every program, and the
 #     test cases' looping links do not stop it (.bazelignore).
@@ -200,6 +201,8 @@ printf 'syntax = "proto3";\nmessage Broken {\n' >"$a/client/Protol/broken.proto"
 build "$a" "with a broken schema" && bad "a broken schema did not fail the build"
 grep -qF 'Error parsing .proto file:' "$scratch/build.log" ||
   bad "the failed action does not show quorvi's console:"$'\n'"$(cat "$scratch/build.log")"
+grep -qF 'client/Protol/broken.proto:3:1: error: found "" but expected [' "$scratch/build.log" ||
+  bad "the failed action does not name client/Protol/broken.proto:3:1:"$'\n'"$(cat "$scratch/build.log")"
 
 # A contributor's first command in a copy of this tree: the files git has
 # (committed or not, as they are now), the links as links.

@@ -4,7 +4,8 @@
 # nothing; an edit that changes no output runs tarnel but rebuilds nothing
 # that depends on its outputs (CMake gives custom commands restat), and the
 # build after it runs nothing again; an edit that changes an output rebuilds
-# what depends on it.
+# what depends on it; a broken schema fails the build, whose log names the
+# schema and its line and column.
 # Usage: ninja_test.sh <source folder> <folder of the built programs>
 set -uo pipefail
 source=$1 bin_dir=$2
@@ -59,5 +60,10 @@ printf '\nmessage AddedByAnEdit {\n  int32 id = 1;\n}\n' >>"$server/config/Proto
 build "an edit that changes an output"
 expect "an edit that changes an output" "tarnel user"
 grep -q AddedByAnEdit "$server/config/Protocal_java/items.java" || bad "items.java lacks the edit"
+
+printf 'syntax = "proto3";\nmessage Broken {\n' >"$server/config/Protol/broken.proto"
+cmake --build "$server/build" >"$scratch/build.log" 2>&1 && bad "a broken schema does not fail the build"
+grep -qF 'Protol/broken.proto:3:1: error: found "" but expected [' "$scratch/build.log" ||
+  bad "the failed build's log does not name Protol/broken.proto:3:1:"$'\n'"$(cat "$scratch/build.log")"
 [ $fail = 0 ] && echo "ninja: nothing runs again; an edit without effect runs tarnel alone"
 exit $fail

@@ -3,7 +3,8 @@
 # and installed offline into a scratch project by the README's own line:
 # its package.json carries what npm and a user need; npx quorvi and the
 # README's npm recipe (npm run build) write exactly what the built quorvi
-# writes, npx prints the same console, and both fail on a broken schema.
+# writes, npx prints the same console and standard error, and both fail on a
+# broken schema, naming it; the package holds the problem matcher for CI logs.
 # The launcher passes a program's output, exit status and signal through,
 # and on a platform the package holds no build for exits 1 with one line.
 # Usage: npm_package_test.sh <build folder> <source folder>
@@ -40,7 +41,7 @@ cp "$tarball" "$scratch/protogen/build/npm/"
 
 recipes=$scratch/r
 "$(dirname "$0")/readme_recipes.sh" "$source/README.md" "$recipes"
-for f in npm-install.sh client/package.json client/tsconfig.json; do
+for f in npm-install.sh client/package.json client/tsconfig.json ci/github-step.sh; do
   [ -s "$recipes/$f" ] || { echo "FAIL: README has no recipe $f"; exit 1; }
 done
 client=$scratch/client
@@ -84,10 +85,17 @@ want(same([...p.cpu].sort(), cpus), `cpu ${JSON.stringify(p.cpu)} for the folder
 want(/quorvi/.test(fs.readFileSync(path.join(dir, 'README.md'), 'utf8')), 'no README.md about quorvi');
 want(/SPDX-License-Identifier: Apache-2\.0/.test(fs.readFileSync(path.join(dir, 'LICENSE'), 'utf8')),
      'LICENSE names no Apache-2.0');
+const matcher = path.join(dir, 'problem-matcher.json');
+want(fs.existsSync(matcher) && JSON.parse(fs.readFileSync(matcher, 'utf8')).problemMatcher,
+     'no problem-matcher.json with a problemMatcher');
 console.log(problems.join('\n'));
 JS
 ) || bad "reading the installed package.json failed"
 [ -z "$problems" ] || bad "the installed package:"$'\n'"$problems"
+# The README's CI step names the problem matcher where the package put it.
+matcher=$(sed -n 's|^echo "::add-matcher::\$PWD/\(.*\)"$|\1|p' "$recipes/ci/github-step.sh")
+[ -n "$matcher" ] && cmp -s "$client/$matcher" "$source/docs/handout/problem-matcher.json" ||
+  bad "the README's ci/github-step.sh names no problem matcher of the installed package: $(cat "$recipes/ci/github-step.sh")"
 own=$(node -p 'process.platform + "-" + process.arch')
 [ -x "$package/$own/quorvi" ] || bad "the package holds no $own build"
 for entry in linux-arm64:linux-arm64:quorvi macos-arm64:darwin-arm64:quorvi macos-x64:darwin-x64:quorvi \
@@ -98,16 +106,21 @@ for entry in linux-arm64:linux-arm64:quorvi macos-arm64:darwin-arm64:quorvi maco
 done
 
 # npx quorvi and the built quorvi, on the examples and with a broken schema:
-# the same files, the same console, the same exit status.
+# the same files, the same console, the same standard error (nothing, then
+# the broken schema's lines), the same exit status.
 twin=$scratch/twin
 mkdir -p "$twin"
 cp -r "$source/examples/Protol" "$twin/"
 for round in examples broken; do
   status=0; (cd "$client" && npx quorvi >"$scratch/npx.txt" 2>"$scratch/npx.err") || status=$?
-  expected=0; (cd "$twin" && "$build/programs/quorvi" >"$scratch/built.txt") || expected=$?
+  expected=0; (cd "$twin" && "$build/programs/quorvi" >"$scratch/built.txt" 2>"$scratch/built.err") || expected=$?
   [ $status -eq $expected ] || bad "$round: npx quorvi exits $status, quorvi $expected:"$'\n'"$(cat "$scratch/npx.err")"
   cmp -s "$scratch/npx.txt" "$scratch/built.txt" || bad "$round: npx quorvi prints otherwise:"$'\n'"$(diff "$scratch/built.txt" "$scratch/npx.txt")"
-  [ ! -s "$scratch/npx.err" ] || bad "$round: npx quorvi wrote to standard error:"$'\n'"$(cat "$scratch/npx.err")"
+  cmp -s "$scratch/npx.err" "$scratch/built.err" ||
+    bad "$round: npx quorvi writes otherwise to standard error:"$'\n'"$(diff "$scratch/built.err" "$scratch/npx.err")"
+  [ $round = broken ] || [ ! -s "$scratch/npx.err" ] || bad "$round: npx quorvi wrote to standard error"
+  [ $round = examples ] || grep -q '^Protol/broken\.proto:3:1: error: ' "$scratch/npx.err" ||
+    bad "$round: npx quorvi does not name the broken schema on standard error"
   diff -r "$twin/Protocal" "$client/Protocal" || bad "$round: npx quorvi writes other files"
   [ $round = broken ] || { broken "$client"; broken "$twin"; }
 done
@@ -120,6 +133,8 @@ rm "$twin/Protol/broken.proto"
 diff -r "$twin/Protocal" "$client/Protocal" || bad "npm run build writes other files than quorvi"
 broken "$client"
 (cd "$client" && npm run build) >"$scratch/build.log" 2>&1 && bad "npm run build passes a broken schema"
+grep -qF 'Protol/broken.proto:' "$scratch/build.log" ||
+  bad "npm run build's log does not name Protol/broken.proto:"$'\n'"$(cat "$scratch/build.log")"
 
 # The launcher with stand-ins for the program: what they print and how they
 # end passes through as it is.

@@ -3,7 +3,8 @@
 # stand there and run: go generate + go build, npm run build (offline, with
 # the TypeScript of tests/node_modules), Maven and Gradle offline with
 # Debian's packages, a CMake project, the shell loop. Each also fails its
-# build when a schema is broken.
+# build when a schema is broken, and its log names the schema and the line
+# and column of its failure, as the program's standard error has it.
 # Usage: recipes_test.sh <source folder> <folder of the built programs>
 set -euo pipefail
 source=$1 bin_dir=$2
@@ -14,6 +15,11 @@ fail=0 ran=0
 bad() { echo "FAIL: $*"; fail=1; }
 skip() { echo "skipped: $*"; }
 broken() { printf 'syntax = "proto3";\nmessage Broken {\n' >"$1/Protol/broken.proto"; }
+# The diagnostic of broken.proto, whose message ends at line 3 without its "}".
+names_broken() {  # names_broken <log> <what>
+  grep -qF 'Protol/broken.proto:3:1: error: found "" but expected [' "$1" ||
+    bad "$2: the log does not name Protol/broken.proto:3:1:"$'\n'"$(cat "$1")"
+}
 
 recipes=$scratch/r
 "$(dirname "$0")/readme_recipes.sh" "$source/README.md" "$recipes"
@@ -36,7 +42,8 @@ if command -v go >/dev/null; then
     bad "go recipe:"$'\n'"$(cat "$scratch/go.log")"
   [ -f "$game/config/Protocal_go/items.go" ] || bad "go generate wrote no config/Protocal_go/items.go"
   broken "$game/config"
-  (cd "$game" && go generate ./...) >/dev/null 2>&1 && bad "go generate passes a broken schema"
+  (cd "$game" && go generate ./...) >"$scratch/go.log" 2>&1 && bad "go generate passes a broken schema"
+  names_broken "$scratch/go.log" "go generate"
 else
   skip "go not found (apt-get install -y golang-go)"
 fi
@@ -52,7 +59,8 @@ if command -v npm >/dev/null && [ -d "$source/tests/node_modules/typescript" ]; 
     bad "npm recipe:"$'\n'"$(cat "$scratch/npm.log")"
   [ -f "$client/Protocal/items.ts" ] || bad "npm run build wrote no Protocal/items.ts"
   broken "$client"
-  (cd "$client" && npm run build --offline --no-update-notifier) >/dev/null 2>&1 && bad "npm run build passes a broken schema"
+  (cd "$client" && npm run build --offline --no-update-notifier) >"$scratch/npm.log" 2>&1 && bad "npm run build passes a broken schema"
+  names_broken "$scratch/npm.log" "npm run build"
 else
   skip "npm or tests/node_modules missing (apt-get install -y nodejs npm; cd tests && npm ci)"
 fi
@@ -72,6 +80,7 @@ if command -v mvn >/dev/null && [ -d "$maven_repo/org/codehaus/mojo/exec-maven-p
   (cd "$module" && "${mvn[@]}") >"$scratch/maven.log" 2>&1 && bad "mvn compile passes a broken schema"
   grep -qF 'exec-maven-plugin:3.1.0:exec (tarnel)' "$scratch/maven.log" && grep -qF '(Exit value: 1)' "$scratch/maven.log" ||
     bad "mvn compile did not stop at tarnel's exit status 1:"$'\n'"$(cat "$scratch/maven.log")"
+  names_broken "$scratch/maven.log" "mvn compile"
 else
   skip "mvn or exec-maven-plugin 3.1.0 not found (apt-get install -y maven libexec-maven-plugin-java" \
        "libmaven-compiler-plugin-java libmaven-resources-plugin-java junit5)"
@@ -93,6 +102,7 @@ if command -v gradle >/dev/null; then
   (cd "$module" && "${gradle[@]}") >"$scratch/gradle.log" 2>&1 && bad "gradle compileJava passes a broken schema"
   grep -qF "Execution failed for task ':tarnel'" "$scratch/gradle.log" ||
     bad "gradle did not stop at tarnel:"$'\n'"$(cat "$scratch/gradle.log")"
+  names_broken "$scratch/gradle.log" "gradle compileJava"
 else
   skip "gradle not found (apt-get install -y gradle)"
 fi
@@ -106,7 +116,8 @@ cp "$schema" "$server/config/Protol/"
   bad "cmake recipe:"$'\n'"$(cat "$scratch/cmake.log")"
 [ -f "$server/config/Protocal_java/items.java" ] || bad "the CMake target wrote no config/Protocal_java/items.java"
 broken "$server/config"
-cmake --build "$server/build" >/dev/null 2>&1 && bad "the CMake build passes a broken schema"
+cmake --build "$server/build" >"$scratch/cmake.log" 2>&1 && bad "the CMake build passes a broken schema"
+names_broken "$scratch/cmake.log" "the CMake build"
 
 tree=$scratch/tree
 for d in schemas/items schemas/world/heroes; do mkdir -p "$tree/$d/Protol"; done
@@ -119,6 +130,8 @@ for f in items/Protocal_java/items.java items/Protocal_go/items.go items/Protoca
   [ -f "$tree/schemas/$f" ] || bad "the shell loop wrote no schemas/$f"
 done
 broken "$tree/schemas/world/heroes"
-(cd "$tree" && bash -euo pipefail "$recipes/generate-all.sh") >/dev/null 2>&1 && bad "the shell loop passes a broken schema"
+(cd "$tree" && bash -euo pipefail "$recipes/generate-all.sh") >"$scratch/loop.log" 2>&1 && bad "the shell loop passes a broken schema"
+names_broken "$scratch/loop.log" "the shell loop"
+grep -qxF "failed in schemas/world/heroes/Protol" "$scratch/loop.log" || bad "the shell loop does not name its folder"
 
 exit $fail

@@ -2,8 +2,9 @@
 // optional setup.sh run in the working directory first, an optional
 // `programs` file naming the programs to run (without it, every program of
 // the table of languages runs), and per program the expected console
-// (console.txt), exit status (status), list of new paths (tree.txt) and the
-// content of every new file (files/).
+// (console.txt), standard error (stderr.txt; without it, nothing), exit
+// status (status), list of new paths (tree.txt) and the content of every new
+// file (files/).
 //
 // PROTOGEN_UPDATE_GOLDEN=1 rewrites the expected files from the programs.
 #include <gtest/gtest.h>
@@ -113,12 +114,14 @@ TEST_P(Golden, MatchesExpectedFiles) {
   if (Updating()) {
     fs::remove_all(expect_dir);
     WriteFile(expect_dir / "console.txt", run.out);
+    if (!run.err.empty()) WriteFile(expect_dir / "stderr.txt", run.err);
     WriteFile(expect_dir / "status", status);
     WriteFile(expect_dir / "tree.txt", tree);
     for (const auto& [rel, content] : files) WriteFile(expect_dir / "files" / rel, content);
   }
 
-  EXPECT_EQ(run.err, "") << "nothing may go to standard error";
+  const fs::path expected_err = expect_dir / "stderr.txt";
+  EXPECT_EQ(run.err, fs::exists(expected_err) ? ReadFile(expected_err) : "") << "standard error";
   EXPECT_EQ(status, ReadFile(expect_dir / "status")) << "exit status";
   EXPECT_EQ(run.out, ReadFile(expect_dir / "console.txt")) << "console";
   EXPECT_EQ(tree, ReadFile(expect_dir / "tree.txt")) << "new paths in the working directory";

@@ -90,7 +90,7 @@ const Program& ProgramNamed(const std::string& name) { return Named(Programs(), 
 const Program& BuiltProgram(const std::string& name) { return Named(Built(), name); }
 
 Started Start(const fs::path& cwd, const std::string& binary, const std::string& tag,
-              const std::function<void()>& in_child) {
+              const std::function<void()>& in_child, const std::vector<std::string>& args) {
   // The runner only goes before the programs under test, not before this
   // build's own.
   std::vector<std::string> words;
@@ -98,6 +98,7 @@ Started Start(const fs::path& cwd, const std::string& binary, const std::string&
   for (const Program& p : Programs()) other |= p.binary == binary && TestingOtherPrograms();
   if (other) words = Runner();
   words.push_back(binary);
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);

@@ -51,13 +51,13 @@ struct RunResult {
 // A program started in `cwd` (umask 022, no standard input) with its output
 // going to files beside `cwd`, named after `tag`. `in_child`, when given, runs
 // in the new process just before the program starts (to set a limit, or to
-// put another standard output in place).
+// put another standard output in place). `args` go to the program.
 struct Started {
   int pid = -1;
   std::filesystem::path out_path, err_path;
 };
 Started Start(const std::filesystem::path& cwd, const std::string& binary, const std::string& tag = "run",
-              const std::function<void()>& in_child = nullptr);
+              const std::function<void()>& in_child = nullptr, const std::vector<std::string>& args = {});
 
 // Waits for a started program and collects what it did.
 RunResult Finish(const Started& started);

@@ -5,10 +5,14 @@
 # an output open as an editor, a language server or a virus scanner does.
 # For each program:
 #   - a changed output held open with each share mode and let go after 1.5 s:
-#     the run waits for it and passes, with the new bytes;
+#     the run waits for it, says so on standard error, and passes, with the
+#     new bytes;
 #   - a changed output held with share none for the whole run: the run ends
 #     within a minute, that schema alone fails with the in-use line, its old
-#     bytes kept and no temporary file left, the other schemas written;
+#     bytes kept and no temporary file left, the other schemas written; on
+#     standard error the wait for it named, its failure and the count;
+#   - ten changed outputs held for the whole run: the run's waits share a few
+#     seconds, so that it ends within 30 s, not after 5 s for each;
 #   - an unchanged output held: for reading, the run passes and leaves it be;
 #     with share none, let go after 1.5 s, the same; held for the whole run,
 #     as UNCHANGED_HELD_WHOLE_RUN below expects;
@@ -69,14 +73,15 @@ umask 022
 echo "programs of $programs under $("$wine" --version)"
 
 scratch=$(mktemp -d)
-holder_pid=
+holder_pid= holders=()
 cleanup() {
   [ -z "$holder_pid" ] || kill "$holder_pid" 2>/dev/null
+  [ ${#holders[@]} = 0 ] || kill "${holders[@]}" 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-passed=0 failed=0 problems=() console=
+passed=0 failed=0 problems=() console= inputs=()
 problem() { problems+=("$*"); }
 # Ends a check: PASS, or FAIL with its problems and the console of its run.
 verdict() {
@@ -191,6 +196,22 @@ expect_untouched() {  # output <name> in <dir> as prepare left it: old bytes, ol
   expect_bytes "$1" "$2" "$1.expected/$out/$2"
   [ "$(stat -c %Y "$1/$out/$2")" = 1000000000 ] || problem "$2 was written: its time is $(stat -c %y "$1/$out/$2")"
 }
+# Each of the lines given, as extended regular expressions, on the standard
+# error of the run in <dir>, in that order.
+expect_stderr() {
+  local dir=$1 line at=0 found
+  shift
+  for line in "$@"; do
+    found=$(grep -Enx -- "$line" "$dir.stderr" | head -1 | cut -d: -f1)
+    if [ -z "$found" ]; then
+      problem "no line /$line/ on standard error:"$'\n'"$(cat "$dir.stderr")"
+    elif [ "$found" -le "$at" ]; then
+      problem "the line /$line/ on standard error comes too early"
+    else
+      at=$found
+    fi
+  done
+}
 expect_no_temporary() {
   local left
   left=$(cd "$1/$out" && ls -A | grep -E '^\..*\.tmp$' | tr '\n' ' ')
@@ -225,8 +246,9 @@ for p in "${names[@]}"; do
       expect_saved "a$ext" "$b" "c$ext"
       expect_written "$dir" "a$ext" "$b" "c$ext"
       expect_no_temporary "$dir"
+      expect_stderr "$dir" "$out/$b: note: another program holds the file open: waiting for it to let go"
     fi
-    verdict "$p: a changed output held with share $share, let go after $moment ms: waited for, written"
+    verdict "$p: a changed output held with share $share, let go after $moment ms: waited for, named while it is, written"
   done
 
   # A changed output held with share none for the whole run.
@@ -244,8 +266,51 @@ for p in "${names[@]}"; do
     expect_written "$dir" "a$ext" "c$ext"
     expect_bytes "$dir" "$b" "$old"
     expect_no_temporary "$dir"
+    expect_stderr "$dir" "$out/$b: note: another program holds the file open: waiting for it to let go" \
+      "$out/$b: error: (rename|open) failed: In use by another program \(the output of Protol/b\.proto\)" \
+      "$p: 1 of 3 schemas failed"
   fi
-  verdict "$p: a changed output held with share none for the whole run: that schema alone fails, in use, old bytes kept (${took:-?} s)"
+  verdict "$p: a changed output held with share none for the whole run: that schema alone fails, in use, named on standard error, old bytes kept (${took:-?} s)"
+
+  # Ten changed outputs held with share none for the whole run, as an editor
+  # that keeps each file open does: the run's waits share a few seconds.
+  dir=$scratch/$((n += 1))
+  held=(h0 h1 h2 h3 h4 h5 h6 h7 h8 h9)
+  mkdir -p "$dir/Protol"
+  for s in "${held[@]}" free; do schema "$s" 0 >"$dir/Protol/$s.proto"; done
+  (cd "$dir" && "$linux/$p" >/dev/null) || problem "the Linux $p failed on the old schemas"
+  for s in "${held[@]}" free; do schema "$s" 1 >"$dir/Protol/$s.proto"; done
+  holders=()
+  for s in "${held[@]}"; do
+    rm -f "$dir.$s-in" && mkfifo "$dir.$s-in"
+    (cd "$dir" && exec timeout -k 5 120 "$wine" "$holder" hold none stdin "$out/$s$ext" \
+       <"$dir.$s-in" >"$dir.$s-out" 2>&1) &
+    holders+=($!)
+    exec {input}>"$dir.$s-in"
+    inputs+=("$input")
+  done
+  for s in "${held[@]}"; do
+    for i in $(seq 300); do grep -q '^holding' "$dir.$s-out" 2>/dev/null && break; sleep 0.1; done
+    grep -q '^holding' "$dir.$s-out" || problem "the holder could not hold $s$ext: $(cat "$dir.$s-out")"
+  done
+  run_wine "$dir" "$p"
+  for input in "${inputs[@]}"; do exec {input}>&-; done
+  inputs=()
+  wait "${holders[@]}" 2>/dev/null
+  holders=()
+  expect_status 1
+  [ "$took" -le 30 ] || problem "the run took $took s"
+  expect_failures ${#held[@]}
+  expect_saved "free$ext"
+  for s in "${held[@]}"; do
+    grep -Eq "^$out/$s\\$ext: error: (rename|open) failed: In use by another program" "$dir.stderr" ||
+      problem "no error line for $s$ext on standard error"
+  done
+  grep -qx "$p: ${#held[@]} of $((${#held[@]} + 1)) schemas failed" "$dir.stderr" || problem "no count line"
+  grep -q ': note: another program holds the file open' "$dir.stderr" || problem "no wait named"
+  expect_no_temporary "$dir"
+  [ ${#problems[@]} = 0 ] || sed -n "1,30s/^/    stderr | /p" "$dir.stderr"
+  verdict "$p: ten changed outputs held for the whole run: each fails alone, the run ends in ${took:-?} s"
 
   # An unchanged output held for reading for the whole run: read, left be.
   dir=$scratch/$((n += 1))

@@ -7,13 +7,18 @@
 #   --node <node.exe> <program>.js run by Windows' own node, as npm's shim
 #                     starts a package's bin script on Windows: node.exe and
 #                     the script's full path, in Windows' form (Z:\...)
-# Usage: in_wine.sh [--root <root>] [--node <node.exe>] <program, without .exe>
+# Usage: in_wine.sh [--root <root>] [--node <node.exe>] <program, without .exe> [<argument>...]
 root=
 if [ "$1" = --root ]; then root=$2; shift 2; fi
+# The program's own arguments, after its name, go with it.
 if [ "$1" = --node ]; then
-  set -- "$2" "Z:$(printf '%s' "$3.js" | tr / '\\')"
+  node=$2 script=$3
+  shift 3
+  set -- "$node" "Z:$(printf '%s' "$script.js" | tr / '\\')" "$@"
 else
-  set -- "$1.exe"
+  program=$1
+  shift
+  set -- "$program.exe" "$@"
 fi
 if [ -n "$root" ]; then
   exec "$(dirname "$0")/in_root.sh" "$root" /usr/lib/wine/wine64 "$@"

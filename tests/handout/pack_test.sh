@@ -14,8 +14,12 @@
 #     loads no DLL but KERNEL32.dll, msvcrt.dll and the UCRT's api-ms-win-*
 #     (pe_check.py), which is shown to catch a C++ runtime DLL on a copy of
 #     one with its msvcrt.dll import renamed libc++.dll; each zip holds one
-#     top folder with bin\ and the programs, README.md and LICENSE.txt,
-#     and nothing else, as the README's install line in PowerShell names it;
+#     top folder with bin\ and the programs, README.txt, LICENSE.txt and
+#     problem-matcher.json, and nothing else, as the README's install line
+#     in PowerShell names it;
+#   - each tarball and zip carries the users' README (short, naming every
+#     program, with CRLF line ends in a zip) and the problem matcher for CI
+#     logs (share/protogen/ in a tarball);
 #   - the npm package holds a folder for each handed-out build.
 # A build that is not made here (no cross compiler, no zig) is named, and
 # left out.
@@ -66,10 +70,29 @@ for preset in "${presets[@]}"; do
   done
   if [ $generator = ZIP ]; then
     held=$(cd "$out/$preset" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
-    expected=$( (printf '%s\n' ./LICENSE.txt ./README.md; printf './bin/%s.exe\n' "${names[@]}") |
+    expected=$( (printf '%s\n' ./LICENSE.txt ./README.txt ./problem-matcher.json; printf './bin/%s.exe\n' "${names[@]}") |
                 LC_ALL=C sort | tr '\n' ' ')
     [ "$held" = "$expected" ] || bad "$file holds $held"
+    readme=$out/$preset/README.txt matcher=$out/$preset/problem-matcher.json
+    # Windows' line ends, every one of them.
+    [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || bad "$file: README.txt has lines without CRLF"
+  else
+    readme=$out/$preset/README.md matcher=$out/$preset/share/protogen/problem-matcher.json
+    ! grep -q $'\r' "$readme" || bad "$file: README.md has carriage returns"
   fi
+  # The users' README, short, with every program, and the problem matcher.
+  if [ -f "$readme" ]; then
+    [ "$(wc -c <"$readme")" -lt 8000 ] || bad "$file: $(basename "$readme") is $(wc -c <"$readme") bytes, no short README"
+    for section in Install Run "When a schema fails" More; do
+      grep -qE "^## $section"$'\r?$' "$readme" || bad "$file: $(basename "$readme") has no section $section"
+    done
+    for program in "${names[@]}"; do
+      grep -qF "| \`$program\` |" "$readme" || bad "$file: $(basename "$readme") does not name $program"
+    done
+  else
+    bad "$file holds no users' README"
+  fi
+  cmp -s "$matcher" "$source/docs/handout/problem-matcher.json" || bad "$file holds no problem matcher ($matcher)"
 done
 
 # The README's install line in PowerShell names the x86-64 zip and its bin\

@@ -4,8 +4,9 @@
 # dangling link in the way of an output, a folder named as a schema, broken
 # schemas), the rerun over an earlier run's output (an unchanged output keeps
 # its inode and its last write time) and the corpus run: the same files,
-# console and exit status as the golden files and as this build's own Linux
-# programs. Where:
+# console, standard error and exit status as the golden files and as this
+# build's own Linux programs; and schemas whose outputs are one file where
+# names ignore case: one output left, as on Windows, and warned of. Where:
 #   x86_64  the x86-64 programs under Debian's wine64 of this system, in the
 #           prefix that make_roots.sh made
 #   arm64   the arm64 programs under Debian's arm64 wine64, in the arm64 root
@@ -152,11 +153,35 @@ echo "programs of $programs under $wine_version, as: $PROTOGEN_RUNNER $programs/
 
 # Only the cases of the programs given; the rerun runs all three. Not the
 # schemas that are links leading nowhere or to themselves: Wine lists only
-# the names it can look up, and leaves them out.
+# the names it can look up, and leaves them out. Nor the outputs whose names
+# differ in case alone: where names ignore case they are one file, the last
+# one saved, as the warning of that case says (checked below).
 golden=$(printf '*_%s:' "${names[@]}")
 corpus=$(printf 'Corpus/CorpusRun.*/%s_*:' "${names[@]}")
 [ ${#names[@]} -lt 3 ] || golden+=Rerun.*
-golden="${golden%:}-*link_failures_*"
+# The diagnostics' tests that need no strace and no names that Wine cannot
+# list.
+golden+=$(printf ':Programs/Diagnostics.*/%s' "${names[@]}")
+golden="${golden%:}-*link_failures_*:*case_collision_*:*ApartTheyGoOutInFewWrites*:*NamesAreShownEscaped*"
 fail=0
 run_cases "$e2e" "$realworld" "$golden" "${corpus%:}" "$scratch" "$programs under Wine ($place)" || fail=1
+
+# Item.proto, item.proto and ITEM.proto, as from a zip made on Linux: under
+# Wine, as on Windows, one output is left of the three, and standard error
+# warns of it as on Linux, with the same lines, each naming both schemas.
+collision=$here/../e2e/cases/case_collision
+for p in "${names[@]}"; do
+  work=${PROTOGEN_SCRATCH:-$scratch}/collision-$p
+  mkdir -p "$work"
+  cp -r "$collision/Protol" "$work/"
+  status=0
+  (cd "$work" && $PROTOGEN_RUNNER "$programs/$p" >console.txt 2>stderr.txt) || status=$?
+  [ $status = "$(cat "$collision/$p/status")" ] || { echo "FAIL: $p under Wine: exit status $status"; fail=1; }
+  cmp -s "$work/stderr.txt" "$collision/$p/stderr.txt" ||
+    { echo "FAIL: $p under Wine: other warnings of outputs one where names ignore case:"
+      diff "$collision/$p/stderr.txt" "$work/stderr.txt"; fail=1; }
+  left=$(cd "$work" && find . -path './Protocal*' -iname 'item.*' | wc -l)
+  [ "$left" = 1 ] || { echo "FAIL: $p under Wine: $left outputs of Item, item and ITEM, not one"; fail=1; }
+done
+[ $fail = 1 ] || echo "outputs one file where names ignore case: one left, and warned of, by ${names[*]}"
 exit $fail

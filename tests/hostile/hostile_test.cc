@@ -96,16 +96,63 @@ std::set<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-// Checks that hold after any run: no crash, nothing on standard error, every
-// file the console reports as written is there and complete, and nothing else
-// new (a temporary file, whatever its name) is left in the output directory.
-// `before` holds the entries the output directory had before the run.
+// True for a line "where: kind: message" of standard error: `where` a path,
+// perhaps with ":line:column", `kind` one of "error", "warning", "note".
+bool IsProblemLine(const std::string& line, bool& error) {
+  for (const std::string kind : {": error: ", ": warning: ", ": note: "}) {
+    const std::size_t at = line.find(kind);
+    if (at == std::string::npos || at == 0 || line[0] == ' ' || at + kind.size() == line.size()) continue;
+    error = kind == ": error: ";
+    return true;
+  }
+  return false;
+}
+
+// True for the count of a run's failed schemas: "<program>: N of M schemas
+// failed", N and M from 1.
+bool IsCountLine(const std::string& line, const std::string& program) {
+  std::istringstream in(line);
+  std::string name, of, schemas, failed, rest;
+  long n = 0, m = 0;
+  in >> name >> n >> of >> m >> schemas >> failed;
+  return name == program + ":" && n >= 1 && m >= n && of == "of" && schemas == "schemas" && failed == "failed" &&
+         !(in >> rest) && line == name + " " + std::to_string(n) + " of " + std::to_string(m) + " schemas failed";
+}
+
+// Standard error after a run: nothing when it passed; otherwise one line per
+// problem, each "path[:line:column]: error: message" (a warning or a note
+// may stand among them), and last, when schemas were looked at, the count of
+// those that failed.
+void CheckDiagnostics(const Target& t, const Outcome& run) {
+  if (run.status == 0) {
+    EXPECT_EQ(run.err.find(": error: "), std::string::npos) << t.program << " passed with errors:\n" << run.err;
+    EXPECT_EQ(run.err.find(" schemas failed\n"), std::string::npos) << run.err;
+    return;
+  }
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_FALSE(lines.empty()) << t.program << " failed and said nothing on standard error";
+  EXPECT_EQ(run.err.back(), '\n');
+  std::size_t errors = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i + 1 == lines.size() && IsCountLine(lines[i], t.program)) continue;
+    bool error = false;
+    EXPECT_TRUE(IsProblemLine(lines[i], error)) << "not one problem: " << lines[i];
+    errors += error ? 1 : 0;
+  }
+  EXPECT_GT(errors, 0u) << run.err;
+}
+
+// Checks that hold after any run: no crash, the problems on standard error
+// (CheckDiagnostics), every file the console reports as written is there and
+// complete, and nothing else new (a temporary file, whatever its name) is
+// left in the output directory. `before` holds the entries the output
+// directory had before the run.
 void CheckAftermath(const fs::path& work, const Target& t, const Outcome& run,
                     const std::set<std::string>& before = {}) {
   EXPECT_EQ(run.signal, 0) << t.program << " was killed by signal " << run.signal << " (" << strsignal(run.signal)
                            << ")";
   EXPECT_TRUE(run.status == 0 || run.status == 1) << t.program << " exited with " << run.status;
-  EXPECT_EQ(run.err, "") << t.program << " wrote to standard error";
+  CheckDiagnostics(t, run);
   const std::string done = Fill("配置文件已生成 {out}/", t);
   std::set<std::string> reported;
   for (const std::string& line : Lines(run.out)) {

@@ -14,6 +14,7 @@
 
 #include "../sanitized.h"
 #include "pipeline/console.h"
+#include "pipeline/diagnostics.h"
 #include "pipeline/host.h"
 #include "pipeline/memory_system.h"
 #include "to_java/java.h"
@@ -146,6 +147,47 @@ TEST(Console, MemoryThatRunsOutDropsALineAndNeverEndsTheRun) {
     const std::string line(1 << 20, 'x');
     for (int i = 0; i < 64; ++i) console.Line({line});
     _exit(console.Captured().size() < (64u << 20) ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The same for the diagnostics: a problem's line that finds no room is
+// dropped, whichever step of making it runs out, and the run goes on.
+TEST(Diagnostics, MemoryThatRunsOutDropsALineAndNeverEndsTheRun) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+  const pid_t child = fork();
+  if (child == 0) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    if (pages == 0) _exit(2);
+    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (64u << 20);
+    const struct rlimit as = {limit, limit};
+    if (setrlimit(RLIMIT_AS, &as) != 0) _exit(2);
+    Console console(-1);
+    Diagnostics diagnostics(console, -1, -1, "memory");
+    diagnostics.Capture(true);  // nothing is written out, so the buffer only grows
+    // Ever longer messages, each copied twice on its way into a line, until
+    // the test itself finds no room for the next one.
+    for (std::size_t mb = 1;; ++mb) {
+      std::string reason;
+      schema::ParseResult parsed;
+      try {
+        reason.assign(mb << 20, 'x');
+        parsed.error = "<input>:1:1: " + reason + "\n";
+      } catch (const std::bad_alloc&) {
+        break;
+      }
+      diagnostics.SaveFailed("Protol/a.proto", "./Protocal_java/a.java", reason);
+      diagnostics.ParseFailed("Protol/a.proto", parsed);
+    }
+    diagnostics.Finish(64, 64);
+    _exit(diagnostics.Captured().size() < (64u << 20) ? 0 : 3);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

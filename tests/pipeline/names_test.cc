@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "pipeline/console.h"
+#include "pipeline/diagnostics.h"
 #include "pipeline/fs.h"
 
 namespace pipeline {
@@ -62,6 +67,34 @@ TEST(Names, JoinedPathIsCleaned) {
     JoinPath(r.dir, r.name, path);
     EXPECT_EQ(path, r.path);
   }
+}
+
+// Outputs that are one file where names ignore case are told once each,
+// naming the schema saved first, among many that are not (the table grows
+// past them); names that differ otherwise (in signs that a hash ignoring
+// case may take for one another too), or only past ".proto", are not.
+TEST(Names, OutputsThatAreOneFileWhereNamesIgnoreCaseAreTold) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000; ++i) names.push_back("item" + std::to_string(i) + ".proto");
+  for (const char* name : {"Item7.proto", "ITEM999.proto", "Item7.proto.proto", "item7x.proto", ".proto",
+                           "Ab.proto", "aB.proto", "É.proto", "é.proto", "x[1]_.proto", "x{1}\x7f.proto",
+                           "longer than eight bytes_[.proto", "LONGER THAN EIGHT BYTES_{.proto"}) {
+    names.push_back(name);
+  }
+  Console console(platform::kNoHandle);
+  Diagnostics diagnostics(console, platform::kNoHandle, platform::kNoHandle, "test");
+  diagnostics.Capture(true);
+  OutputsIgnoringCase outputs("./out", ".java");
+  std::string path;
+  for (const std::string& name : names) {
+    JoinPath("./Protol", name, path);
+    outputs.Saved(name, path, diagnostics);
+  }
+  const std::string tail = " are one file where names ignore case (Windows, macOS): one of them is lost there\n";
+  EXPECT_EQ(diagnostics.Captured(),
+            "Protol/Item7.proto: warning: its output out/Item7.java and that of Protol/item7.proto" + tail +
+                "Protol/ITEM999.proto: warning: its output out/ITEM999.java and that of Protol/item999.proto" + tail +
+                "Protol/aB.proto: warning: its output out/aB.java and that of Protol/Ab.proto" + tail);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/diagnostics.h"
 #include "pipeline/memory_system.h"
 #include "pipeline/patience.h"
 #include "pipeline/save.h"
@@ -256,6 +257,39 @@ TEST(SaveFaults, AFileInUseIsWaitedForAFewSecondsInGrowingPauses) {
     EXPECT_EQ(system.paused.count(), c.waited_ms);
     EXPECT_LE(system.paused, Patience::kMostInAll);
   }
+}
+
+// Many outputs held for good (an editor that keeps each open): the run's
+// wait is shared, so that they cost a few seconds in all, not 5 s each; each
+// file waited for past a moment is named once, at once; a file let go of
+// soon is named not at all.
+TEST(SaveFaults, ManyFilesHeldForGoodShareTheRunsWaitAndEachLongWaitIsTold) {
+  MemorySystem system;
+  constexpr int kHeld = 10;
+  for (int i = 0; i < kHeld; ++i) system.AddFile("out/" + std::to_string(i) + ".java", kOld);
+  system.AddFile("out/soon.java", kOld);
+  int soon = 0;
+  system.fault = [&](Call call, const std::string& path) -> Error {
+    if (call != Call::Replace) return {};
+    if (path.ends_with("soon.java") && ++soon > 3) return {};
+    return {"rename", platform::kInUse, path};
+  };
+  Console console(kNoHandle);
+  Diagnostics diagnostics(console, kNoHandle, kNoHandle, "memory");
+  diagnostics.Capture(true);
+  Waits waits(system);
+  waits.Tell(&diagnostics);
+  Saver saver(system, &waits);
+  const std::string_view text = kNew;
+  const std::span<const std::string_view> pieces(&text, 1);
+  EXPECT_FALSE(saver.Write("out/soon.java", pieces));
+  for (int i = 0; i < kHeld; ++i) EXPECT_TRUE(saver.Write("out/" + std::to_string(i) + ".java", pieces)) << i;
+  EXPECT_EQ(*system.FileAt("out/soon.java"), kNew);
+  for (int i = 0; i < kHeld; ++i) EXPECT_EQ(*system.FileAt("out/" + std::to_string(i) + ".java"), kOld);
+  EXPECT_EQ(system.paused, Waits::kMostInRun);
+  EXPECT_EQ(diagnostics.Captured(),
+            "out/0.java: note: another program holds the file open: waiting for it to let go\n"
+            "out/1.java: note: another program holds the file open: waiting for it to let go\n");
 }
 
 TEST(SaveFaults, AReadOnlyFileIsNotReplacedButKeptWhenItHoldsTheBytes) {

@@ -1,0 +1,10 @@
+/**
+由 ITEM.proto 文件生成 ...
+author:kovar 
+*/
+export namespace  {
+ export class ITEM{
+  public id:number;
+ }
+
+}

@@ -1,0 +1,9 @@
+package ;
+/**
+由 Item.proto 文件生成 ...
+author:kovar  2024.11.27
+*/
+ class Item {
+   public int id;
+ }
+

@@ -1,0 +1,9 @@
+package ;
+/**
+由 other.proto 文件生成 ...
+author:kovar  2024.11.27
+*/
+ class Other {
+   public int id;
+ }
+

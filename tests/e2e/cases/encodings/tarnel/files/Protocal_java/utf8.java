@@ -1,0 +1,10 @@
+package game;
+/**
+由 utf8.proto 文件生成 ...
+author:kovar  2024.11.27
+*/
+ class Item {
+   public int id;
+   public String name;
+ }
+
