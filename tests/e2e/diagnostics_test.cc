@@ -283,6 +283,7 @@ TEST_P(Diagnostics, HelpAndVersionAnswerAndTouchNothing) {
 // go out in a few writes; where they meet, one write each job, after the
 // console's.
 TEST_P(Diagnostics, ApartTheyGoOutInFewWrites) {
+  if (TestingOtherPrograms()) GTEST_SKIP() << "counts the calls of this build's own programs, not a runner's";
   std::string strace;
   if (const std::string why = FindUsableStrace(strace); !why.empty()) GTEST_SKIP() << why;
   constexpr int kSchemas = 300;
