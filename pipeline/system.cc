@@ -84,7 +84,7 @@ Error PlatformSystem::Read(Handle file, char* into, std::size_t n, std::size_t& 
 
 Error PlatformSystem::CreateHeld(const std::string& path, Handle& file) {
   Error error;
-  file = platform::CreateHeld(path, error).Release();
+  file = temporaries_.CreateHeld(path, error).Release();
   return error;
 }
 
@@ -94,7 +94,7 @@ Error PlatformSystem::WriteAll(Handle file, std::span<const std::string_view> pi
 
 Error PlatformSystem::Finish(Handle file, int mode) { return platform::Finish(*Borrowed(file), mode); }
 
-Error PlatformSystem::Close(Handle file) { return platform::File(file).Close(); }
+Error PlatformSystem::Close(Handle file) { return temporaries_.Close(file); }
 
 PathInfo PlatformSystem::LookUp(const std::string& path) { return platform::LookUp(path); }
 
@@ -109,9 +109,11 @@ Unnamed PlatformSystem::SaveUnnamed(const std::string& path, const std::string& 
   return unnamed_.Save(path, dir, pieces);
 }
 
-Error PlatformSystem::Replace(const std::string& from, const std::string& to) { return platform::Replace(from, to); }
+Error PlatformSystem::Replace(const std::string& from, const std::string& to) {
+  return temporaries_.Replace(from, to);
+}
 
-void PlatformSystem::Remove(const std::string& path) { platform::Remove(path); }
+void PlatformSystem::Remove(const std::string& path) { temporaries_.Remove(path); }
 
 void PlatformSystem::RemoveIfAbandoned(const std::string& path, bool here, std::string_view process,
                                        long stale_seconds) {

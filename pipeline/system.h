@@ -132,6 +132,7 @@ class PlatformSystem final : public System {
  private:
   const char* argv0_;
   platform::UnnamedFiles unnamed_;  // what the system's unnamed files have shown of it so far
+  platform::TemporaryFiles temporaries_;  // the saves' temporary files, each until its rename
 };
 
 }  // namespace pipeline

@@ -186,22 +186,47 @@ class UnnamedFiles {
   [[maybe_unused]] bool by_proc_ = false;  // Linux: descriptors are linked by their /proc name
 };
 
-// Creates the file `path`, which must not exist (EEXIST), for writing, and
-// holds it so that a sweep by another run leaves it alone while it is open (a
-// lock on POSIX, no sharing of its deletion on Windows); hidden on Windows,
-// where a leading dot hides nothing. Not ok(), with `error` set, on failure.
-File CreateHeld(const std::string& path, Error& error);
-// Gives the file held open by CreateHeld, now written, what the file it
-// replaces or a new one is to have: the permission bits `mode` (POSIX; -1
-// keeps those it was created with), no longer hidden (Windows). The error
-// names no path.
+// Gives the file held open by TemporaryFiles::CreateHeld, now written, what
+// the file it replaces or a new one is to have: the permission bits `mode`
+// (POSIX; -1 keeps those it was created with), no longer hidden (Windows).
+// The error names no path.
 Error Finish(const File& file, int mode);
-// Renames `from` over `to`, which is replaced whole if it exists, even while
-// other programs read it where the system allows that (Windows 10 1809 and
-// later). The error names `to`.
-Error Replace(const std::string& from, const std::string& to);
-// Removes the file `path`, if it can.
-void Remove(const std::string& path);
+
+// The temporary files of a run's saves, one at a time, each from its
+// creation to its rename over the file it replaces, or its removal. POSIX
+// renames and removes by name, once the file is closed. Windows renames and
+// removes through the handle that created the file, so that it is opened
+// once: Close leaves that handle open for them, and they close it. The run
+// keeps one for all its saves.
+class TemporaryFiles {
+ public:
+  TemporaryFiles() = default;
+  ~TemporaryFiles();  // removes a file created and never renamed or removed
+  TemporaryFiles(const TemporaryFiles&) = delete;
+  TemporaryFiles& operator=(const TemporaryFiles&) = delete;
+
+  // Creates the file `path`, which must not exist (EEXIST), for writing, and
+  // holds it so that a sweep by another run leaves it alone while it is open
+  // (a lock on POSIX, no sharing of its deletion on Windows); hidden on
+  // Windows, where a leading dot hides nothing. Not ok(), with `error` set,
+  // on failure.
+  File CreateHeld(const std::string& path, Error& error);
+  // Closes `file`, an open file of any kind: its error, as File::Close's.
+  // The temporary file created last stays open on Windows, for its rename.
+  Error Close(Handle file);
+  // Renames `from` over `to`, which is replaced whole if it exists, even
+  // while other programs read it where the system allows that (Windows 10
+  // 1809 and later). The error names `to`.
+  Error Replace(const std::string& from, const std::string& to);
+  // Removes the file `path`, if it can.
+  void Remove(const std::string& path);
+
+ private:
+  // Windows: the temporary file created last and its path, until its
+  // rename or removal.
+  [[maybe_unused]] Handle held_ = kNoHandle;
+  [[maybe_unused]] std::string held_path_;
+};
 
 // Removes the temporary file `path` when it is certainly not being written any
 // more: nobody holds it (see CreateHeld), and its writer `process` (a

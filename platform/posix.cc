@@ -254,7 +254,9 @@ UnnamedFiles::Saved UnnamedFiles::Save(const std::string& path, const std::strin
   return out;
 }
 
-File CreateHeld(const std::string& path, Error& error) {
+TemporaryFiles::~TemporaryFiles() = default;
+
+File TemporaryFiles::CreateHeld(const std::string& path, Error& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = {"open", errno, path};
@@ -274,12 +276,14 @@ Error Finish(const File& file, int mode) {
   return {};
 }
 
-Error Replace(const std::string& from, const std::string& to) {
+Error TemporaryFiles::Close(Handle file) { return File(file).Close(); }
+
+Error TemporaryFiles::Replace(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return {"rename", errno, to};
   return {};
 }
 
-void Remove(const std::string& path) { ::unlink(path.c_str()); }
+void TemporaryFiles::Remove(const std::string& path) { ::unlink(path.c_str()); }
 
 namespace internal {
 
