@@ -236,13 +236,23 @@ void RemoveIfAbandoned(const std::string& path, bool here, std::string_view proc
 
 // ---- The console ------------------------------------------------------------
 
+// Where console text goes: a handle, and whether it is a console window
+// (Windows), which takes text otherwise than a pipe or a file does. What a
+// handle is stays so for its life: it is asked once, since asking is a request
+// to the console each time.
+struct Output {
+  Output(Handle out = kNoHandle, bool in_window = false) : handle(out), window(in_window) {}
+  Handle handle;
+  bool window;
+};
+
 // The standard output of the process.
-Handle StandardOutput();
+Output StandardOutput();
 // Writes up to `n` bytes of UTF-8 text to the console `out`, as they are to a
 // pipe or a file, shown as that text in a console window. The count taken
 // (more than 0); 0 when nothing is taken now; -1 when nothing written from
 // now on can arrive (its reader went away, or there is no output at all).
-std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n);
+std::ptrdiff_t WriteToConsole(const Output& out, const char* data, std::size_t n);
 
 // ---- Memory -----------------------------------------------------------------
 

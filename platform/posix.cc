@@ -330,11 +330,11 @@ bool ProcessEnded(std::string_view tag) {
 
 // ---- The console ------------------------------------------------------------
 
-Handle StandardOutput() { return STDOUT_FILENO; }
+Output StandardOutput() { return STDOUT_FILENO; }
 
-std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n) {
+std::ptrdiff_t WriteToConsole(const Output& out, const char* data, std::size_t n) {
   for (;;) {
-    const ssize_t wrote = ::write(Fd(out), data, n);
+    const ssize_t wrote = ::write(Fd(out.handle), data, n);
     if (wrote > 0) return wrote;
     if (wrote < 0 && errno == EINTR) continue;
     // A reader that went away, or no standard output at all.

@@ -675,17 +675,18 @@ bool ProcessEnded(std::string_view tag) {
 
 // ---- The console ------------------------------------------------------------
 
-Handle StandardOutput() {
+Output StandardOutput() {
   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  return out == nullptr || out == INVALID_HANDLE_VALUE ? kNoHandle : Portable(out);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return {};
+  DWORD mode = 0;
+  return {Portable(out), ::GetConsoleMode(out, &mode) != 0};
 }
 
-std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n) {
-  if (out == kNoHandle) return -1;
-  HANDLE handle = Native(out);
+std::ptrdiff_t WriteToConsole(const Output& out, const char* data, std::size_t n) {
+  if (out.handle == kNoHandle) return -1;
+  HANDLE handle = Native(out.handle);
   std::size_t step = std::min(n, kMaxStep);
-  DWORD mode = 0;
-  if (::GetConsoleMode(handle, &mode) != 0) {
+  if (out.window) {
     // A console window: the text as UTF-16, which it shows whatever its code
     // page, cut between characters only.
     if (step < n) {
