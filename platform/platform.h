@@ -176,6 +176,8 @@ class UnnamedFiles {
   struct Saved {
     bool supported = true;  // false: nothing was done; the system, the file
                             // system or the taken name allows no such file
+    bool name_taken = false;  // not supported since the name may be taken:
+                              // its linking in failed
     Error error;            // of a supported save: "open", "write", "close"
   };
   // Writes `pieces` as the new file `path` in its folder `dir` ("" for the

@@ -245,6 +245,7 @@ UnnamedFiles::Saved UnnamedFiles::Save(const std::string& path, const std::strin
   if (!linux_extras::LinkUnnamed(fd, path, by_proc_)) {
     ::close(fd);
     out.supported = false;
+    out.name_taken = true;
     return out;
   }
   if (::close(fd) != 0) {

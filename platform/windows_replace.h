@@ -25,8 +25,9 @@ class ReplaceCalls {
   // replace-if-exists: replaces a target that others hold open with delete
   // sharing (Windows 10 1809 and later, on NTFS).
   virtual unsigned long RenameOverReaders() = 0;
-  // MoveFileExW with MOVEFILE_REPLACE_EXISTING, refused while any handle to
-  // the target is open.
+  // SetFileInformationByHandle with FileRenameInfo and ReplaceIfExists, the
+  // rename of MoveFileExW with MOVEFILE_REPLACE_EXISTING: refused while any
+  // handle to the target is open.
   virtual unsigned long MoveReplacing() = 0;
   // Opens the target for deleting, sharing all, and closes it again.
   virtual unsigned long OpenTargetForDeleting() = 0;
