@@ -228,6 +228,9 @@ class TemporaryFiles {
   // rename or removal.
   [[maybe_unused]] Handle held_ = kNoHandle;
   [[maybe_unused]] std::string held_path_;
+  // Windows: the system refused the rename that replaces a file others read
+  // (windows_replace.h).
+  [[maybe_unused]] bool no_newer_rename_ = false;
 };
 
 // Removes the temporary file `path` when it is certainly not being written any

@@ -559,7 +559,7 @@ File TemporaryFiles::CreateHeld(const std::string& path, Error& error) {
   // access of all that is done to it: its writes, its attributes and its
   // rename (DELETE), through this one handle.
   HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_POSIX_SEMANTICS, nullptr);
+                                CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD failure = ::GetLastError();
     error = {"open", failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS ? EEXIST : PathErrno(failure, path),
@@ -590,7 +590,7 @@ Error TemporaryFiles::Replace(const std::string& from, const std::string& to) {
                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (source == INVALID_HANDLE_VALUE) return {"rename", LastPathErrno(from), to};
   ReplaceWith calls(to, source, target);
-  const int code = ReplaceThrough(calls);
+  const int code = ReplaceThrough(calls, no_newer_rename_);
   // Kept open while the rename may be tried again (the target in use), and
   // for its removal when it fails for good.
   if (!held) {

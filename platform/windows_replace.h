@@ -44,7 +44,9 @@ class ReplaceCalls {
 // where the system or the file system has no such rename (older Windows,
 // FAT, network shares, Wine). The older one refuses a held target as access
 // denied: when the target opens for deleting, or is refused so for sharing,
-// it is only held, and so in use.
-int ReplaceThrough(ReplaceCalls& calls);
+// it is only held, and so in use. `no_newer_rename`, kept from one replace to
+// the next of a run: set once the system refuses the newer rename as missing,
+// after which only the older one is tried.
+int ReplaceThrough(ReplaceCalls& calls, bool& no_newer_rename);
 
 }  // namespace platform
