@@ -127,14 +127,16 @@ for p in "${programs[@]}"; do
 done
 if [ "$count" = 1 ]; then
   echo
-  echo "calls per schema: the Windows program's Win32 file calls (Wine relay trace), by kind,"
-  echo "and the Linux program's system calls (strace -c -f)"
+  echo "calls per schema: the Windows program's Win32 file calls (Wine relay trace), by kind, and"
+  echo "all of them; the NT calls of its thread, its opens and volume queries among them; and the"
+  echo "Linux program's system calls (strace -c -f)"
   python3 - "$out" "$schemas" "${programs[@]}" <<'EOF'
 import json, sys
 out, schemas, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 kinds = ["open", "read", "write", "rename or remove", "attributes and information", "device request", "close"]
 short = ["open", "read", "write", "rename", "info", "device", "close"]
-print(f"{'program':8} {'run':7} " + " ".join(f"{k:>6}" for k in short) + f" {'all':>6} {'NT':>6} {'volume':>6} {'linux':>6}")
+print(f"{'program':8} {'run':7} " + " ".join(f"{k:>6}" for k in short) +
+      f" {'all':>6} {'NT':>6} {'NTopen':>6} {'volume':>6} {'linux':>6}")
 for p in programs:
     for run in ["first", "rerun", "edited"]:
         calls = json.load(open(f"{out}/{p}.{run}.calls.json"))
@@ -145,6 +147,7 @@ for p in programs:
             if fields and fields[-1] == "total":
                 linux = int(fields[3])
         print(f"{p:8} {run:7} " + " ".join(f"{v:6.2f}" for v in per) + f" {sum(per):6.2f}"
-              f" {calls['NT calls'] / schemas:6.2f} {calls['volume queries'] / schemas:6.2f} {linux / schemas:6.2f}")
+              f" {calls['NT calls'] / schemas:6.2f} {calls['NT opens'] / schemas:6.2f}"
+              f" {calls['volume queries'] / schemas:6.2f} {linux / schemas:6.2f}")
 EOF
 fi

@@ -86,6 +86,9 @@ def main():
         "file calls": {kind: kinds[kind] for kind in KINDS},
         "by function": dict(sorted((k, v) for k, v in win32[runner].items() if k not in other)),
         "NT calls": sum(nt[runner].values()),
+        # Every open of a file or folder, those that KERNEL32 makes within
+        # a call (MoveFileExW's of its source) among them.
+        "NT opens": nt[runner]["NtCreateFile"] + nt[runner]["NtOpenFile"],
         "volume queries": volume[runner],
     }))
 
