@@ -211,7 +211,7 @@ class TemporaryFiles {
   // holds it so that a sweep by another run leaves it alone while it is open
   // (a lock on POSIX, no sharing of its deletion on Windows); hidden on
   // Windows, where a leading dot hides nothing. Not ok(), with `error` set,
-  // on failure.
+  // on failure. The file is released from the File and closed by Close.
   File CreateHeld(const std::string& path, Error& error);
   // Closes `file`, an open file of any kind: its error, as File::Close's.
   // The temporary file created last stays open on Windows, for its rename.
@@ -234,9 +234,9 @@ class TemporaryFiles {
 };
 
 // Removes the temporary file `path` when it is certainly not being written any
-// more: nobody holds it (see CreateHeld), and its writer `process` (a
-// ProcessTag) was one of this system (`here`) that has ended, or the file has
-// not changed for `stale_seconds`.
+// more: nobody holds it (see TemporaryFiles::CreateHeld), and its writer
+// `process` (a ProcessTag) was one of this system (`here`) that has ended, or
+// the file has not changed for `stale_seconds`.
 void RemoveIfAbandoned(const std::string& path, bool here, std::string_view process, long stale_seconds);
 
 // ---- The console ------------------------------------------------------------

@@ -618,7 +618,8 @@ void TemporaryFiles::Remove(const std::string& path) {
 namespace internal {
 
 bool OpenUnlessHeld(const std::string& path, Leftover& out) {
-  // Opening for deleting fails while the writer holds the file (CreateHeld).
+  // Opening for deleting fails while the writer holds the file
+  // (TemporaryFiles::CreateHeld).
   HANDLE handle = ::CreateFileW(WidePath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
