@@ -25,7 +25,10 @@
 # kind, from Wine's relay trace (bench/wine_calls.py), and beside them the
 # Linux program's system calls per schema (`strace -c -f`).
 # Runs Debian's wine64 in the Wine prefix of tests/handout/make_roots.sh
-# (ROOTS, default /var/cache/protogen; its folder wine/).
+# (ROOTS, default /var/cache/protogen; its folder wine/). Wine tests that run
+# meanwhile in the same prefix share its Wine server: a copy of the prefix in
+# a folder of its own (cp -a /var/cache/protogen/wine DIR/wine, then
+# ROOTS=DIR) gives the runs a server of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
