@@ -54,19 +54,7 @@ output() {
   esac
 }
 
-passed=0 failed=0 problems=()
-problem() { problems+=("$*"); }
-verdict() {
-  if [ ${#problems[@]} -eq 0 ]; then
-    echo "PASS: $1"
-    passed=$((passed + 1))
-  else
-    echo "FAIL: $1"
-    printf '    %s\n' "${problems[@]}"
-    failed=$((failed + 1))
-  fi
-  problems=()
-}
+source "$here/checks.sh"
 
 # Runs program <p> under Wine's relay trace in <dir>: sets calls (the JSON of
 # wine_calls.py).
