@@ -19,7 +19,7 @@ class Console {
  public:
   // `out`: where the lines go (platform::StandardOutput(), or kNoHandle for
   // nowhere).
-  explicit Console(platform::Handle out) : out_(out) {}
+  explicit Console(platform::Output out) : out_(out) {}
   ~Console() { Flush(); }
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -70,7 +70,7 @@ class Console {
     MaybeFlush();
   }
   void MaybeFlush();
-  platform::Handle out_;
+  platform::Output out_;
   Console* first_ = nullptr;  // see After
   bool capture_ = false;
   bool gone_ = false;  // the console takes nothing more (its reader went away)

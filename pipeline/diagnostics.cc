@@ -109,7 +109,7 @@ std::string_view ShownPath(std::string_view path) {
   return path;
 }
 
-Diagnostics::Diagnostics(Console& console, platform::Handle out, platform::Handle err, std::string_view program)
+Diagnostics::Diagnostics(Console& console, platform::Output out, platform::Output err, std::string_view program)
     : console_(console), out_(out), err_handle_(err), err_(err), program_(program) {}
 
 bool Diagnostics::Together() {

@@ -32,7 +32,7 @@ class Diagnostics {
   // `console`: the run's console; `out` and `err`: where it and these lines
   // go (see platform::SamePlace); `program`: the name the count line
   // starts with.
-  Diagnostics(Console& console, platform::Handle out, platform::Handle err, std::string_view program);
+  Diagnostics(Console& console, platform::Output out, platform::Output err, std::string_view program);
   Diagnostics(const Diagnostics&) = delete;
   Diagnostics& operator=(const Diagnostics&) = delete;
 
@@ -86,8 +86,8 @@ class Diagnostics {
   }
 
   Console& console_;
-  platform::Handle out_;
-  platform::Handle err_handle_;
+  platform::Output out_;
+  platform::Output err_handle_;
   Console err_;  // the lines, buffered as the console's are
   std::string_view program_;
   int together_ = -1;  // Together(), once it is asked: 1 or 0

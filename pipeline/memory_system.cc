@@ -303,6 +303,7 @@ Unnamed MemorySystem::SaveUnnamed(const std::string& path, const std::string&,
   const int in_the_way = InTheWay(clean);
   if (!unnamed_files || in_the_way == EEXIST) {
     out.supported = false;  // nothing done: the name is taken, or there are no such files
+    out.name_taken = in_the_way == EEXIST;
     return out;
   }
   if (in_the_way != 0) {

@@ -211,8 +211,13 @@ Error Saver::Write(const std::string& path, std::span<const std::string_view> pi
   PathInfo found;
   if (look_up_first) found = system_.LookUp(path);
   if (!look_up_first || found.kind == Kind::Missing) {
-    if (Unnamed saved = WriteNewFile(path, folder, pieces); saved.supported) return std::move(saved.error);
-    found = system_.LookUp(path);
+    Unnamed saved = WriteNewFile(path, folder, pieces);
+    if (saved.supported) return std::move(saved.error);
+    // Looked up only when the link found the name taken. Where the system
+    // has no unnamed files (Windows), a name that the look-up above found
+    // free, or any in a fresh output folder, is taken as free, as such a
+    // link takes it: the new file goes through a temporary one.
+    if (saved.name_taken) found = system_.LookUp(path);
   }
   // A link that leads to something is followed, as opening the target would;
   // one that leads nowhere is replaced by the file itself, so that a save

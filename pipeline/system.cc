@@ -39,7 +39,7 @@ Error PlatformSystem::Read(const OpenFile& file, char* into, std::size_t n, std:
 
 Error PlatformSystem::CreateHeld(const std::string& path, OpenFile& file) {
   Error error;
-  file = OpenFile(*this, platform::CreateHeld(path, error).Release());
+  file = OpenFile(*this, temporaries_.CreateHeld(path, error).Release());
   return error;
 }
 
@@ -49,7 +49,7 @@ Error PlatformSystem::WriteAll(const OpenFile& file, std::span<const std::string
 
 Error PlatformSystem::Finish(const OpenFile& file, int mode) { return platform::Finish(*Borrowed(file), mode); }
 
-Error PlatformSystem::Close(Handle file) { return platform::File(file).Close(); }
+Error PlatformSystem::Close(Handle file) { return temporaries_.Close(file); }
 
 PathInfo PlatformSystem::LookUp(const std::string& path) { return platform::LookUp(path); }
 
@@ -64,9 +64,11 @@ Unnamed PlatformSystem::SaveUnnamed(const std::string& path, const std::string& 
   return unnamed_.Save(path, dir, pieces);
 }
 
-Error PlatformSystem::Replace(const std::string& from, const std::string& to) { return platform::Replace(from, to); }
+Error PlatformSystem::Replace(const std::string& from, const std::string& to) {
+  return temporaries_.Replace(from, to);
+}
 
-void PlatformSystem::Remove(const std::string& path) { platform::Remove(path); }
+void PlatformSystem::Remove(const std::string& path) { temporaries_.Remove(path); }
 
 bool PlatformSystem::OpenLeftover(const std::string& path, OpenFile& file, long& age_seconds) {
   file = OpenFile(*this, platform::OpenLeftover(path, age_seconds).Release());

@@ -192,6 +192,7 @@ class PlatformSystem final : public System {
 
   const char* argv0_;
   platform::UnnamedFiles unnamed_;  // what the system's unnamed files have shown of it so far
+  platform::TemporaryFiles temporaries_;  // the saves' temporary files, each until its rename
 };
 
 }  // namespace pipeline

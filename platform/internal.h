@@ -32,8 +32,9 @@ struct Leftover {
   Handle handle = kNoHandle;
   long age_seconds = 0;  // since it was last written
 };
-// Opens the regular file `path` unless a writer holds it (see CreateHeld),
-// without following a link: false when it is held, gone, or not such a file.
+// Opens the regular file `path` unless a writer holds it (see
+// TemporaryFiles::CreateHeld), without following a link: false when it is
+// held, gone, or not such a file.
 bool OpenUnlessHeld(const std::string& path, Leftover& out);
 // Removes the file `path` that `leftover` holds open, then closes it.
 void RemoveAndClose(const std::string& path, Leftover& leftover);

@@ -178,6 +178,8 @@ class UnnamedFiles {
   struct Saved {
     bool supported = true;  // false: nothing was done; the system, the file
                             // system or the taken name allows no such file
+    bool name_taken = false;  // not supported since the name may be taken:
+                              // its linking in failed
     Error error;            // of a supported save: "open", "write", "close"
   };
   // Writes `pieces` as the new file `path` in its folder `dir` ("" for the
@@ -188,27 +190,56 @@ class UnnamedFiles {
   [[maybe_unused]] bool by_proc_ = false;  // Linux: descriptors are linked by their /proc name
 };
 
-// Creates the file `path`, which must not exist (EEXIST), for writing, and
-// holds it so that a sweep by another run leaves it alone while it is open (a
-// lock on POSIX, no sharing of its deletion on Windows); hidden on Windows,
-// where a leading dot hides nothing. Not ok(), with `error` set, on failure.
-File CreateHeld(const std::string& path, Error& error);
-// Gives the file held open by CreateHeld, now written, what the file it
-// replaces or a new one is to have: the permission bits `mode` (POSIX; -1
-// keeps those it was created with), no longer hidden (Windows). The error
-// names no path.
+// Gives the file held open by TemporaryFiles::CreateHeld, now written, what
+// the file it replaces or a new one is to have: the permission bits `mode`
+// (POSIX; -1 keeps those it was created with), no longer hidden (Windows).
+// The error names no path.
 Error Finish(const File& file, int mode);
-// Renames `from` over `to`, which is replaced whole if it exists, even while
-// other programs read it where the system allows that (Windows 10 1809 and
-// later). The error names `to`.
-Error Replace(const std::string& from, const std::string& to);
-// Removes the file `path`, if it can.
-void Remove(const std::string& path);
+
+// The temporary files of a run's saves, one at a time, each from its
+// creation to its rename over the file it replaces, or its removal. POSIX
+// renames and removes by name, once the file is closed. Windows renames and
+// removes through the handle that created the file, so that it is opened
+// once: Close leaves that handle open for them, and they close it. The run
+// keeps one for all its saves.
+class TemporaryFiles {
+ public:
+  TemporaryFiles() = default;
+  ~TemporaryFiles();  // removes a file created and never renamed or removed
+  TemporaryFiles(const TemporaryFiles&) = delete;
+  TemporaryFiles& operator=(const TemporaryFiles&) = delete;
+
+  // Creates the file `path`, which must not exist (EEXIST), for writing, and
+  // holds it so that a sweep by another run leaves it alone while it is open
+  // (a lock on POSIX, no sharing of its deletion on Windows); hidden on
+  // Windows, where a leading dot hides nothing. Not ok(), with `error` set,
+  // on failure. The file is released from the File and closed by Close.
+  File CreateHeld(const std::string& path, Error& error);
+  // Closes `file`, an open file of any kind: its error, as File::Close's.
+  // The temporary file created last stays open on Windows, for its rename.
+  Error Close(Handle file);
+  // Renames `from` over `to`, which is replaced whole if it exists, even
+  // while other programs read it where the system allows that (Windows 10
+  // 1809 and later). The error names `to`.
+  Error Replace(const std::string& from, const std::string& to);
+  // Removes the file `path`, if it can.
+  void Remove(const std::string& path);
+
+ private:
+  // Windows: the temporary file created last and its path, until its
+  // rename or removal.
+  [[maybe_unused]] Handle held_ = kNoHandle;
+  [[maybe_unused]] std::string held_path_;
+  // Windows: the system refused the rename that replaces a file others read
+  // (windows_replace.h).
+  [[maybe_unused]] bool no_newer_rename_ = false;
+};
 
 // Opens the temporary file `path` of an earlier run so that it can be judged
 // and removed: the regular file there, without following a link, unless a
-// writer holds it (see CreateHeld). Not ok() when it is held, gone, or no such
-// file; else `age_seconds` tells how long ago it was last written.
+// writer holds it (see TemporaryFiles::CreateHeld). Not ok() when it is held,
+// gone, or no such file; else `age_seconds` tells how long ago it was last
+// written.
 File OpenLeftover(const std::string& path, long& age_seconds);
 // Removes the file `path` that `leftover` (of OpenLeftover) holds open, then
 // closes it.
@@ -216,20 +247,30 @@ void RemoveLeftover(const std::string& path, File& leftover);
 
 // ---- The console ------------------------------------------------------------
 
+// Where console text goes: a handle, and whether it is a console window
+// (Windows), which takes text otherwise than a pipe or a file does. What a
+// handle is stays so for its life: it is asked once, since asking is a request
+// to the console each time.
+struct Output {
+  Output(Handle out = kNoHandle, bool in_window = false) : handle(out), window(in_window) {}
+  Handle handle;
+  bool window;
+};
+
 // The standard output and the standard error of the process.
-Handle StandardOutput();
-Handle StandardError();
+Output StandardOutput();
+Output StandardError();
 // True when what goes to `out` and to `err` meets in one place where the
 // order of the two shows: one terminal (both are terminals), or one pipe,
 // socket or file (both lead to the same one). False when either leads
 // nowhere or to a device that keeps nothing (/dev/null, NUL), where no order
 // shows.
-bool SamePlace(Handle out, Handle err);
+bool SamePlace(const Output& out, const Output& err);
 // Writes up to `n` bytes of UTF-8 text to the console `out`, as they are to a
 // pipe or a file, shown as that text in a console window. The count taken
 // (more than 0); 0 when nothing is taken now; -1 when nothing written from
 // now on can arrive (its reader went away, or there is no output at all).
-std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n);
+std::ptrdiff_t WriteToConsole(const Output& out, const char* data, std::size_t n);
 
 // ---- Memory -----------------------------------------------------------------
 

@@ -242,6 +242,7 @@ UnnamedFiles::Saved UnnamedFiles::Save(const std::string& path, const std::strin
   if (!linux_extras::LinkUnnamed(fd, path, by_proc_)) {
     ::close(fd);
     out.supported = false;
+    out.name_taken = true;
     return out;
   }
   if (::close(fd) != 0) {
@@ -251,7 +252,9 @@ UnnamedFiles::Saved UnnamedFiles::Save(const std::string& path, const std::strin
   return out;
 }
 
-File CreateHeld(const std::string& path, Error& error) {
+TemporaryFiles::~TemporaryFiles() = default;
+
+File TemporaryFiles::CreateHeld(const std::string& path, Error& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = {"open", errno, path};
@@ -271,12 +274,14 @@ Error Finish(const File& file, int mode) {
   return {};
 }
 
-Error Replace(const std::string& from, const std::string& to) {
+Error TemporaryFiles::Close(Handle file) { return File(file).Close(); }
+
+Error TemporaryFiles::Replace(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return {"rename", errno, to};
   return {};
 }
 
-void Remove(const std::string& path) { ::unlink(path.c_str()); }
+void TemporaryFiles::Remove(const std::string& path) { ::unlink(path.c_str()); }
 
 namespace internal {
 
@@ -323,22 +328,22 @@ bool ProcessEnded(std::string_view tag) {
 
 // ---- The console ------------------------------------------------------------
 
-Handle StandardOutput() { return STDOUT_FILENO; }
+Output StandardOutput() { return STDOUT_FILENO; }
 
-Handle StandardError() { return STDERR_FILENO; }
+Output StandardError() { return STDERR_FILENO; }
 
-bool SamePlace(Handle out, Handle err) {
+bool SamePlace(const Output& out, const Output& err) {
   struct stat a, b;
-  if (::fstat(Fd(out), &a) != 0 || ::fstat(Fd(err), &b) != 0) return false;
+  if (::fstat(Fd(out.handle), &a) != 0 || ::fstat(Fd(err.handle), &b) != 0) return false;
   // Two names of one terminal (/dev/tty and /dev/pts/3) are one window.
-  if (::isatty(Fd(out)) == 1 && ::isatty(Fd(err)) == 1) return true;
+  if (::isatty(Fd(out.handle)) == 1 && ::isatty(Fd(err.handle)) == 1) return true;
   if (S_ISCHR(a.st_mode) || S_ISCHR(b.st_mode)) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n) {
+std::ptrdiff_t WriteToConsole(const Output& out, const char* data, std::size_t n) {
   for (;;) {
-    const ssize_t wrote = ::write(Fd(out), data, n);
+    const ssize_t wrote = ::write(Fd(out.handle), data, n);
     if (wrote > 0) return wrote;
     if (wrote < 0 && errno == EINTR) continue;
     // A reader that went away, or no standard output at all.

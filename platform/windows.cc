@@ -176,10 +176,12 @@ int PathErrno(DWORD error, const std::string& path) {
 
 int LastPathErrno(const std::string& path) { return PathErrno(::GetLastError(), path); }
 
+// The questions here go to the file alone. GetFileInformationByHandle would
+// also ask its volume for a serial number that nothing here uses, a request
+// that Wine passes on to its mount manager, at the cost of a process switch.
 bool IsFolderHandle(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
-  return ::GetFileInformationByHandle(handle, &info) != 0 &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  FILE_STANDARD_INFO info;
+  return ::GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info) != 0 && info.Directory;
 }
 
 PathInfo InfoOf(DWORD attributes, DWORD size_high, DWORD size_low) {
@@ -199,39 +201,36 @@ unsigned long long Ticks(const FILETIME& t) {  // 100 ns since 1601
   return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
-// Renames the file `from` to `to` (both long forms) with the rename that
-// replaces a file that others hold open with delete sharing, as on POSIX
-// (Windows 10 1809 and later, on NTFS): 0, or the error.
-DWORD RenameOverReaders(const std::wstring& from, const std::wstring& to) {
-  HANDLE file = ::CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return ::GetLastError();
+// Renames the open file `file`, opened with DELETE access, to `to` (a long
+// form), replacing a file that is there: through the handle, so that the file
+// is not opened again. `flags`: those of FileRenameInfoEx, or for
+// FileRenameInfo its ReplaceIfExists, which has the same place and value.
+// 0, or the error.
+DWORD RenameThrough(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, DWORD flags, const std::wstring& to) {
   // The information ends in the new name, with room for a terminating zero.
   const std::size_t name_bytes = to.size() * sizeof(wchar_t);
   const std::size_t size = offsetof(RenameInfo, name) + name_bytes + sizeof(wchar_t);
   std::vector<unsigned long long> room((size + sizeof(unsigned long long) - 1) / sizeof(unsigned long long));
   auto* info = reinterpret_cast<RenameInfo*>(room.data());
-  info->flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+  info->flags = flags;
   info->root_directory = nullptr;
   info->name_bytes = static_cast<DWORD>(name_bytes);
   std::memcpy(info->name, to.data(), name_bytes);
-  const bool renamed = ::SetFileInformationByHandle(file, kFileRenameInfoEx, info, static_cast<DWORD>(size)) != 0;
-  const DWORD failure = renamed ? ERROR_SUCCESS : ::GetLastError();
-  ::CloseHandle(file);
-  return failure;
+  return ::SetFileInformationByHandle(file, kind, info, static_cast<DWORD>(size)) != 0 ? ERROR_SUCCESS
+                                                                                      : ::GetLastError();
 }
 
-// The calls of one replace, for the decisions of windows_replace.h.
+// The calls of one replace, for the decisions of windows_replace.h: both
+// renames go through the handle of the source.
 class ReplaceWith final : public ReplaceCalls {
  public:
-  ReplaceWith(const std::string& to, const std::wstring& source, const std::wstring& target)
+  ReplaceWith(const std::string& to, HANDLE source, const std::wstring& target)
       : to_(to), source_(source), target_(target) {}
 
-  unsigned long RenameOverReaders() override { return platform::RenameOverReaders(source_, target_); }
-  unsigned long MoveReplacing() override {
-    return ::MoveFileExW(source_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? ERROR_SUCCESS
-                                                                                           : ::GetLastError();
+  unsigned long RenameOverReaders() override {
+    return RenameThrough(source_, kFileRenameInfoEx, kRenameReplaceIfExists | kRenamePosixSemantics, target_);
   }
+  unsigned long MoveReplacing() override { return RenameThrough(source_, FileRenameInfo, TRUE, target_); }
   unsigned long OpenTargetForDeleting() override {
     HANDLE held = ::CreateFileW(target_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -244,9 +243,17 @@ class ReplaceWith final : public ReplaceCalls {
 
  private:
   const std::string& to_;
-  const std::wstring& source_;
+  HANDLE source_;
   const std::wstring& target_;
 };
+
+// Marks the open file `file`, opened with DELETE access, to go when it is
+// closed.
+void RemoveWhenClosed(HANDLE file) {
+  FILE_DISPOSITION_INFO dispose{};
+  dispose.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
+}
 
 static_assert(win_error::kSuccess == ERROR_SUCCESS && win_error::kInvalidFunction == ERROR_INVALID_FUNCTION &&
               win_error::kAccessDenied == ERROR_ACCESS_DENIED &&
@@ -409,11 +416,12 @@ File File::OpenForRead(const std::string& path, Error& error) {
 }
 
 bool File::IsRegular(std::size_t& size) const {
-  HANDLE handle = Native(handle_);
-  if (::GetFileType(handle) != FILE_TYPE_DISK || IsFolderHandle(handle)) return false;
-  LARGE_INTEGER bytes;
-  if (::GetFileSizeEx(handle, &bytes) == 0) return false;
-  size = static_cast<std::size_t>(bytes.QuadPart);
+  // A file opened here is on a disk (OpenForRead refuses devices): one
+  // question tells a folder from a file and gives the size.
+  FILE_STANDARD_INFO info;
+  if (::GetFileInformationByHandleEx(Native(handle_), FileStandardInfo, &info, sizeof info) == 0 || info.Directory)
+    return false;
+  size = static_cast<std::size_t>(info.EndOfFile.QuadPart);
   return true;
 }
 
@@ -432,16 +440,40 @@ Error File::Read(char* into, std::size_t n, std::size_t& got) const {
   return {"read", IsFolderHandle(handle) ? EISDIR : ErrnoOf(failure), {}};
 }
 
+namespace {
+
+// Writes `piece` whole to `file`, in steps of at most kMaxStep.
+Error WriteWhole(HANDLE file, std::string_view piece) {
+  while (!piece.empty()) {
+    DWORD wrote = 0;
+    if (::WriteFile(file, piece.data(), static_cast<DWORD>(std::min(piece.size(), kMaxStep)), &wrote, nullptr) == 0)
+      return {"write", ErrnoOf(::GetLastError()), {}};
+    if (wrote == 0) return {"write", EIO, {}};  // no byte taken, and none would be on trying again
+    piece.remove_prefix(wrote);
+  }
+  return {};
+}
+
+}  // namespace
+
 Error File::WriteAll(std::span<const std::string_view> pieces) const {
-  for (std::string_view piece : pieces) {
-    while (!piece.empty()) {
-      DWORD wrote = 0;
-      if (::WriteFile(Native(handle_), piece.data(), static_cast<DWORD>(std::min(piece.size(), kMaxStep)), &wrote,
-                      nullptr) == 0)
-        return {"write", ErrnoOf(::GetLastError()), {}};
-      if (wrote == 0) return {"write", EIO, {}};  // no byte taken, and none would be on trying again
-      piece.remove_prefix(wrote);
+  // Windows has no gathered write for such files: the pieces are joined, so
+  // that the file takes one write, as on POSIX. Where the room for that is
+  // missing, each piece goes on its own.
+  if (pieces.size() > 1) {
+    std::size_t size = 0;
+    for (std::string_view piece : pieces) size += piece.size();
+    std::string joined;
+    try {
+      joined.reserve(size);
+      for (std::string_view piece : pieces) joined.append(piece);
+    } catch (const std::bad_alloc&) {
+      joined = std::string();
     }
+    if (joined.size() == size) return WriteWhole(Native(handle_), joined);
+  }
+  for (std::string_view piece : pieces) {
+    if (Error error = WriteWhole(Native(handle_), piece)) return error;
   }
   return {};
 }
@@ -505,21 +537,6 @@ UnnamedFiles::Saved UnnamedFiles::Save(const std::string&, const std::string&, s
   return out;
 }
 
-File CreateHeld(const std::string& path, Error& error) {
-  // Not shared for writing or deleting while it is open: a sweep's open for
-  // deleting fails then, which tells it that a writer holds the file. Hidden
-  // until it is finished, as its leading dot hides it on POSIX.
-  HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_HIDDEN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD failure = ::GetLastError();
-    error = {"open", failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS ? EEXIST : PathErrno(failure, path),
-             path};
-    return File();
-  }
-  return File(Portable(handle));
-}
-
 Error Finish(const File& file, int) {
   // Shown under its name from now on, with the attribute a new file gets.
   FILE_BASIC_INFO basic{};  // times of 0 stay as they are
@@ -529,41 +546,99 @@ Error Finish(const File& file, int) {
   return {};
 }
 
-Error Replace(const std::string& from, const std::string& to) {
-  const std::wstring source = WidePath(from);
+TemporaryFiles::~TemporaryFiles() {
+  if (held_ == kNoHandle) return;
+  RemoveWhenClosed(Native(held_));
+  ::CloseHandle(Native(held_));
+}
+
+File TemporaryFiles::CreateHeld(const std::string& path, Error& error) {
+  // Not shared for writing or deleting while it is open: a sweep's open for
+  // deleting fails then, which tells it that a writer holds the file. Hidden
+  // until it is finished, as its leading dot hides it on POSIX. With the
+  // access of all that is done to it: its writes, its attributes and its
+  // rename (DELETE), through this one handle.
+  HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD failure = ::GetLastError();
+    error = {"open", failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS ? EEXIST : PathErrno(failure, path),
+             path};
+    return File();
+  }
+  if (held_ != kNoHandle) {  // never renamed nor removed: the save that made it has gone
+    RemoveWhenClosed(Native(held_));
+    ::CloseHandle(Native(held_));
+  }
+  held_ = Portable(handle);
+  held_path_ = path;
+  return File(held_);
+}
+
+Error TemporaryFiles::Close(Handle file) {
+  if (file == held_) return {};  // closed by its rename or removal
+  return File(file).Close();
+}
+
+Error TemporaryFiles::Replace(const std::string& from, const std::string& to) {
   const std::wstring target = WidePath(to);
+  // The temporary file created last is renamed through its own handle; any
+  // other file is opened for it.
+  const bool held = held_ != kNoHandle && from == held_path_;
+  HANDLE source = held ? Native(held_)
+                       : ::CreateFileW(WidePath(from).c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (source == INVALID_HANDLE_VALUE) return {"rename", LastPathErrno(from), to};
   ReplaceWith calls(to, source, target);
-  if (const int code = ReplaceThrough(calls)) return {"rename", code, to};
+  const int code = ReplaceThrough(calls, no_newer_rename_);
+  // Kept open while the rename may be tried again (the target in use), and
+  // for its removal when it fails for good.
+  if (!held) {
+    ::CloseHandle(source);
+  } else if (code == 0) {
+    ::CloseHandle(source);
+    held_ = kNoHandle;
+    held_path_.clear();
+  }
+  if (code != 0) return {"rename", code, to};
   return {};
 }
 
-void Remove(const std::string& path) { ::DeleteFileW(WidePath(path).c_str()); }
+void TemporaryFiles::Remove(const std::string& path) {
+  if (held_ == kNoHandle || path != held_path_) {
+    ::DeleteFileW(WidePath(path).c_str());
+    return;
+  }
+  RemoveWhenClosed(Native(held_));
+  ::CloseHandle(Native(held_));
+  held_ = kNoHandle;
+  held_path_.clear();
+}
 
 namespace internal {
 
 bool OpenUnlessHeld(const std::string& path, Leftover& out) {
-  // Opening for deleting fails while the writer holds the file (CreateHeld).
+  // Opening for deleting fails while the writer holds the file
+  // (TemporaryFiles::CreateHeld).
   HANDLE handle = ::CreateFileW(WidePath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (::GetFileInformationByHandle(handle, &info) == 0 ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+  FILE_BASIC_INFO info;
+  if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info) == 0 ||
+      (info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     ::CloseHandle(handle);
     return false;
   }
   FILETIME now;
   ::GetSystemTimeAsFileTime(&now);
   out.handle = Portable(handle);
-  out.age_seconds = static_cast<long>((static_cast<long long>(Ticks(now)) -
-                                       static_cast<long long>(Ticks(info.ftLastWriteTime))) / 10'000'000);
+  out.age_seconds = static_cast<long>((static_cast<long long>(Ticks(now)) - info.LastWriteTime.QuadPart) /
+                                      10'000'000);
   return true;
 }
 
 void RemoveAndClose(const std::string&, Leftover& leftover) {
-  FILE_DISPOSITION_INFO dispose{};
-  dispose.DeleteFile = TRUE;  // gone when the handle closes
-  ::SetFileInformationByHandle(Native(leftover.handle), FileDispositionInfo, &dispose, sizeof dispose);
+  RemoveWhenClosed(Native(leftover.handle));
   Close(leftover);
 }
 
@@ -601,25 +676,28 @@ bool ProcessEnded(std::string_view tag) {
 
 // ---- The console ------------------------------------------------------------
 
-Handle StandardOutput() {
-  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  return out == nullptr || out == INVALID_HANDLE_VALUE ? kNoHandle : Portable(out);
-}
+namespace {
 
-Handle StandardError() {
-  HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-  return err == nullptr || err == INVALID_HANDLE_VALUE ? kNoHandle : Portable(err);
-}
-
-bool SamePlace(Handle out, Handle err) {
-  if (out == kNoHandle || err == kNoHandle) return false;
-  if (out == err) return true;
-  HANDLE a = Native(out);
-  HANDLE b = Native(err);
+// The standard handle `which`, and whether it is a console window.
+Output StandardHandle(DWORD which) {
+  HANDLE handle = ::GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};
   DWORD mode = 0;
-  const bool a_console = ::GetConsoleMode(a, &mode) != 0;
-  const bool b_console = ::GetConsoleMode(b, &mode) != 0;
-  if (a_console || b_console) return a_console && b_console;
+  return {Portable(handle), ::GetConsoleMode(handle, &mode) != 0};
+}
+
+}  // namespace
+
+Output StandardOutput() { return StandardHandle(STD_OUTPUT_HANDLE); }
+
+Output StandardError() { return StandardHandle(STD_ERROR_HANDLE); }
+
+bool SamePlace(const Output& out, const Output& err) {
+  if (out.handle == kNoHandle || err.handle == kNoHandle) return false;
+  if (out.handle == err.handle) return true;
+  if (out.window || err.window) return out.window && err.window;
+  HANDLE a = Native(out.handle);
+  HANDLE b = Native(err.handle);
   const DWORD type = ::GetFileType(a);
   if (type != ::GetFileType(b)) return false;
   // Where two files or two pipes cannot be told apart (2>&1 gives the same
@@ -635,12 +713,11 @@ bool SamePlace(Handle out, Handle err) {
   return type == FILE_TYPE_PIPE;
 }
 
-std::ptrdiff_t WriteToConsole(Handle out, const char* data, std::size_t n) {
-  if (out == kNoHandle) return -1;
-  HANDLE handle = Native(out);
+std::ptrdiff_t WriteToConsole(const Output& out, const char* data, std::size_t n) {
+  if (out.handle == kNoHandle) return -1;
+  HANDLE handle = Native(out.handle);
   std::size_t step = std::min(n, kMaxStep);
-  DWORD mode = 0;
-  if (::GetConsoleMode(handle, &mode) != 0) {
+  if (out.window) {
     // A console window: the text as UTF-16, which it shows whatever its code
     // page, cut between characters only.
     if (step < n) {

@@ -15,10 +15,11 @@ bool RenameUnsupported(unsigned long failure) {
 
 }  // namespace
 
-int ReplaceThrough(ReplaceCalls& calls) {
-  unsigned long failure = calls.RenameOverReaders();
+int ReplaceThrough(ReplaceCalls& calls, bool& no_newer_rename) {
+  unsigned long failure = no_newer_rename ? win_error::kNotSupported : calls.RenameOverReaders();
   if (failure == win_error::kSuccess) return 0;
   if (RenameUnsupported(failure)) {
+    no_newer_rename = true;
     failure = calls.MoveReplacing();
     if (failure == win_error::kSuccess) return 0;
   }

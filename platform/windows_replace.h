@@ -25,8 +25,9 @@ class ReplaceCalls {
   // replace-if-exists: replaces a target that others hold open with delete
   // sharing (Windows 10 1809 and later, on NTFS).
   virtual unsigned long RenameOverReaders() = 0;
-  // MoveFileExW with MOVEFILE_REPLACE_EXISTING, refused while any handle to
-  // the target is open.
+  // SetFileInformationByHandle with FileRenameInfo and ReplaceIfExists, the
+  // rename of MoveFileExW with MOVEFILE_REPLACE_EXISTING: refused while any
+  // handle to the target is open.
   virtual unsigned long MoveReplacing() = 0;
   // Opens the target for deleting, sharing all, and closes it again.
   virtual unsigned long OpenTargetForDeleting() = 0;
@@ -43,7 +44,9 @@ class ReplaceCalls {
 // where the system or the file system has no such rename (older Windows,
 // FAT, network shares, Wine). The older one refuses a held target as access
 // denied: when the target opens for deleting, or is refused so for sharing,
-// it is only held, and so in use.
-int ReplaceThrough(ReplaceCalls& calls);
+// it is only held, and so in use. `no_newer_rename`, kept from one replace to
+// the next of a run: set once the system refuses the newer rename as missing,
+// after which only the older one is tried.
+int ReplaceThrough(ReplaceCalls& calls, bool& no_newer_rename);
 
 }  // namespace platform

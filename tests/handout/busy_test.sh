@@ -81,21 +81,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0 failed=0 problems=() console= inputs=()
-problem() { problems+=("$*"); }
-# Ends a check: PASS, or FAIL with its problems and the console of its run.
-verdict() {
-  if [ ${#problems[@]} -eq 0 ]; then
-    echo "PASS: $1"
-    passed=$((passed + 1))
-  else
-    echo "FAIL: $1"
-    printf '    %s\n' "${problems[@]}"
-    [ -z "$console" ] || [ ! -s "$console" ] || sed -n "1,60s/^/    | /p" "$console"
-    failed=$((failed + 1))
-  fi
-  problems=() console=
-}
+source "$here/checks.sh"
+inputs=()
 
 # Each program's output folder and extension: out, ext.
 target() {

@@ -225,6 +225,63 @@ TEST(SaveFaults, EverySaveClosesWhatItOpened) {
   }
 }
 
+// A new name is looked up only where it may be taken: in a folder that held
+// files when the run came to it, or where linking in an unnamed file found
+// it taken. In a fresh folder, where the system has no unnamed files, the new
+// file goes through a temporary one without a look-up, and a name that
+// another program takes meanwhile is replaced whole.
+TEST(SaveFaults, ANewNameIsLookedUpOnlyWhereItMayBeTaken) {
+  const auto take_name = [](const char* bytes, Call at) {
+    return [bytes, at](MemorySystem& system, Call call, const std::string&) -> Error {
+      if (call == at && system.FileAt(kTarget) == nullptr) system.AddFile(kTarget, bytes);
+      return {};
+    };
+  };
+  struct Case {
+    const char* name;
+    bool unnamed_files;
+    std::function<Error(MemorySystem&, Call, const std::string&)> fault;
+    long look_ups;
+    bool replaced;  // renamed over the target
+  };
+  const Case cases[] = {
+      {"unnamed files, fresh folder", true, nullptr, 0, false},
+      {"no unnamed files, fresh folder", false, nullptr, 0, true},
+      {"unnamed files, the name taken meanwhile with the same bytes", true, take_name(kNew, Call::SaveUnnamed), 1,
+       false},
+      {"unnamed files, the name taken meanwhile with other bytes", true, take_name(kOld, Call::SaveUnnamed), 1, true},
+      {"no unnamed files, the name taken meanwhile", false, take_name(kOld, Call::CreateHeld), 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = SaveWith(Start::Fresh, c.fault, c.unnamed_files);
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.target, kNew);
+    EXPECT_EQ(o.others, std::vector<std::string>{});
+    EXPECT_EQ(std::count(o.calls.begin(), o.calls.end(), Call::LookUp), c.look_ups);
+    EXPECT_EQ(Made(o, Call::Replace), c.replaced);
+  }
+  // In a folder that holds an earlier output, each new name is looked up
+  // once, before anything is written.
+  for (const bool unnamed_files : {true, false}) {
+    SCOPED_TRACE(unnamed_files ? "unnamed files, earlier output" : "no unnamed files, earlier output");
+    MemorySystem system;
+    system.unnamed_files = unnamed_files;
+    system.AddFile("out/b.java", kOld);
+    long look_ups = 0;
+    system.fault = [&](Call call, const std::string&) -> Error {
+      look_ups += call == Call::LookUp;
+      return {};
+    };
+    Saver saver(system);
+    const std::string_view text = kNew;
+    EXPECT_EQ(Text(saver.Write(kTarget, std::span<const std::string_view>(&text, 1))), "");
+    EXPECT_EQ(look_ups, 1);
+    ASSERT_NE(system.FileAt(kTarget), nullptr);
+    EXPECT_EQ(*system.FileAt(kTarget), kNew);
+  }
+}
+
 TEST(SaveFaults, AFileInUseIsWaitedForAFewSecondsInGrowingPauses) {
   struct Case {
     Call held;

@@ -82,7 +82,33 @@ TEST(WindowsReplace, TheNewerRenameFirstTheOlderWhereItIsMissingAndARefusalAsWha
     answers.move = c.move;
     answers.open_for_deleting = c.open_for_deleting;
     answers.folder = c.folder;
-    EXPECT_EQ(ReplaceThrough(answers), c.code);
+    bool no_newer_rename = false;
+    EXPECT_EQ(ReplaceThrough(answers, no_newer_rename), c.code);
+    EXPECT_EQ(answers.made, c.made);
+  }
+}
+
+// A system that has refused the newer rename as missing is not asked for it
+// again in the same run; one that has it, or refused it for another reason,
+// is asked at every replace.
+TEST(WindowsReplace, ARenameMissingOnceIsNotTriedAgainInTheRun) {
+  struct Case {
+    const char* name;
+    unsigned long over_readers;
+    const char* made;  // the calls of two replaces one after the other
+  };
+  const Case cases[] = {
+      {"newer rename", kSuccess, "RR"},
+      {"no newer rename", kInvalidParameter, "RMM"},
+      {"newer rename refused for sharing", kSharingViolation, "RR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answers answers;
+    answers.over_readers = c.over_readers;
+    bool no_newer_rename = false;
+    ReplaceThrough(answers, no_newer_rename);
+    ReplaceThrough(answers, no_newer_rename);
     EXPECT_EQ(answers.made, c.made);
   }
 }

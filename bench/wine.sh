@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Times the Windows programs under Wine beside the Linux programs on the same
+# schemas, in one run, and counts the calls each makes per schema.
+#
+#   bench/wine.sh [RUNS] [PROGRAM...]
+#       RUNS timed runs of each command (default 5, after one warm-up each);
+#       PROGRAMS: tarnel, fenrik, quorvi (default all three).
+#   WINDOWS=DIR LINUX=DIR bench/wine.sh ...
+#       The programs to time: DIR/<program>.exe (default
+#       build/windows-x64/programs, the windows-x64 preset) and DIR/<program>
+#       (default build/release/programs, the release preset; built when
+#       missing).
+#   COUNT=0 bench/wine.sh ...   times only, without the counts
+#
+# The three runs, each on the corpus workload of bench/workloads.sh (every
+# .proto of ../shared/corpus):
+#   first   into a fresh output folder
+#   rerun   over the outputs as they would be written, none changed
+#   edited  the rerun workload: over an earlier run's output, 1 schema in 100
+#           edited since, those outputs put back as they were before each run
+# For each, the Linux and the Windows program run in turn, RUNS times, so that
+# both meet the same load of a shared machine; the medians, their ratio, and
+# Wine's own start-up (`wine64 cmd /c exit 0`) are printed. The counts come
+# from one more run of each: the Windows program's file calls per schema by
+# kind, from Wine's relay trace (bench/wine_calls.py), and beside them the
+# Linux program's system calls per schema (`strace -c -f`).
+# Runs Debian's wine64 in the Wine prefix of tests/handout/make_roots.sh
+# (ROOTS, default /var/cache/protogen; its folder wine/). Wine tests that run
+# meanwhile in the same prefix share its Wine server: a copy of the prefix in
+# a folder of its own (cp -a /var/cache/protogen/wine DIR/wine, then
+# ROOTS=DIR) gives the runs a server of their own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+runs=${1:-5}
+shift $(($# < 1 ? $# : 1))
+programs=("$@")
+[ ${#programs[@]} -gt 0 ] || programs=(tarnel fenrik quorvi)
+windows=${WINDOWS:-$root/build/windows-x64/programs}
+linux=${LINUX:-$root/build/release/programs}
+count=${COUNT:-1}
+wine=/usr/lib/wine/wine64
+export WINEPREFIX=${ROOTS:-/var/cache/protogen}/wine WINEDEBUG=-all
+
+[ -x "$wine" ] || { echo "wine.sh needs Debian's wine64 (apt-get install -y wine64)" >&2; exit 1; }
+[ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix in $WINEPREFIX (tests/handout/make_roots.sh)" >&2; exit 1; }
+if [ "$count" = 1 ]; then
+  command -v strace >/dev/null || { echo "wine.sh needs strace for the counts (or COUNT=0)" >&2; exit 1; }
+fi
+if [ ! -x "$linux/tarnel" ] && [ -z "${LINUX:-}" ]; then
+  cmake --preset release >/dev/null && cmake --build --preset release -j6 >/dev/null
+fi
+for p in "${programs[@]}"; do
+  [ -f "$windows/$p.exe" ] || { echo "no $windows/$p.exe (cmake --workflow --preset windows-x64)" >&2; exit 1; }
+  [ -x "$linux/$p" ] || { echo "no $linux/$p" >&2; exit 1; }
+done
+
+source "$root/bench/workloads.sh"
+prepare_workload corpus >/dev/null
+prepare_workload rerun >/dev/null
+prepare_rerun_outputs "$linux"
+schemas=$(find "$work/corpus/Protol" -name '*.proto' | wc -l)
+
+# One Wine server for every run, kept 10 s after the last one ends.
+/usr/lib/wine/wineserver -p10 2>/dev/null || true
+"$wine" cmd.exe /c exit 0 >/dev/null 2>&1
+
+now() { date +%s%N; }
+# The median of the numbers on standard input.
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# Gets the folder of run <run> of program <p> ready: sets dir and cmd_dir.
+ready() {
+  local run=$1 p=$2 o=${rerun_out[$2]}
+  case $run in
+    first) dir=$work/corpus; rm -rf "${dir:?}/$o" ;;
+    rerun) dir=$work/corpus ;;  # the outputs that the run before wrote
+    edited) dir=$work/rerun; cp -rT "$work/rerun/stale/$o" "$dir/$o" ;;
+  esac
+}
+# Runs program <p> of system <sys> (linux, windows) in $dir, its console thrown away.
+start() {
+  if [ "$2" = windows ]; then
+    (cd "$dir" && "$wine" "$windows/$1.exe" >/dev/null 2>&1) || true
+  else
+    (cd "$dir" && "$linux/$1" >/dev/null 2>&1) || true  # some corpus schemas fail, as they should
+  fi
+}
+
+out=$work/wine
+rm -rf "$out" && mkdir -p "$out"
+for i in $(seq "$runs"); do
+  s=$(now)
+  "$wine" cmd.exe /c exit 0 >/dev/null 2>&1
+  echo $((($(now) - s) / 1000)) >>"$out/start"
+done
+for p in "${programs[@]}"; do
+  restore_rerun_outputs "$p"
+  for run in first rerun edited; do
+    # The warm-up, which also leaves the outputs that the rerun finds.
+    for sys in linux windows; do ready $run "$p" && start "$p" $sys; done
+    for i in $(seq "$runs"); do
+      for sys in linux windows; do
+        ready $run "$p"
+        s=$(now)
+        start "$p" $sys
+        echo $((($(now) - s) / 1000)) >>"$out/$p.$run.$sys"
+      done
+    done
+    if [ "$count" = 1 ]; then
+      ready $run "$p"
+      (cd "$dir" && WINEDEBUG=+relay "$wine" "$windows/$p.exe" 2>&1 >/dev/null | python3 "$root/bench/wine_calls.py") \
+        >"$out/$p.$run.calls.json"
+      ready $run "$p"
+      (cd "$dir" && strace -c -f -o "$out/$p.$run.strace" "$linux/$p" >/dev/null 2>&1) || true
+    fi
+  done
+done
+
+echo "Wine's own start-up: $(median <"$out/start" | awk '{printf "%.0f", $1 / 1000}') ms (median of $runs)"
+echo "$schemas schemas; medians of $runs runs, Linux and Wine in turn"
+printf '%-8s %-7s %10s %10s %7s\n' program run linux windows ratio
+for p in "${programs[@]}"; do
+  for run in first rerun edited; do
+    l=$(median <"$out/$p.$run.linux")
+    w=$(median <"$out/$p.$run.windows")
+    awk -v p="$p" -v run=$run -v l="$l" -v w="$w" \
+      'BEGIN {printf "%-8s %-7s %8.0f ms %8.0f ms %6.1fx\n", p, run, l / 1000, w / 1000, w / l}'
+  done
+done
+if [ "$count" = 1 ]; then
+  echo
+  echo "calls per schema: the Windows program's Win32 file calls (Wine relay trace), by kind, and"
+  echo "all of them; the NT calls of its thread, its opens and volume queries among them; and the"
+  echo "Linux program's system calls (strace -c -f)"
+  python3 - "$out" "$schemas" "${programs[@]}" <<'EOF'
+import json, sys
+out, schemas, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+kinds = ["open", "read", "write", "rename or remove", "attributes and information", "device request", "close"]
+short = ["open", "read", "write", "rename", "info", "device", "close"]
+print(f"{'program':8} {'run':7} " + " ".join(f"{k:>6}" for k in short) +
+      f" {'all':>6} {'NT':>6} {'NTopen':>6} {'volume':>6} {'linux':>6}")
+for p in programs:
+    for run in ["first", "rerun", "edited"]:
+        calls = json.load(open(f"{out}/{p}.{run}.calls.json"))
+        per = [calls["file calls"][k] / schemas for k in kinds]
+        linux = 0
+        for line in open(f"{out}/{p}.{run}.strace"):
+            fields = line.split()
+            if fields and fields[-1] == "total":
+                linux = int(fields[3])
+        print(f"{p:8} {run:7} " + " ".join(f"{v:6.2f}" for v in per) + f" {sum(per):6.2f}"
+              f" {calls['NT calls'] / schemas:6.2f} {calls['NT opens'] / schemas:6.2f}"
+              f" {calls['volume queries'] / schemas:6.2f} {linux / schemas:6.2f}")
+EOF
+fi
