@@ -264,8 +264,11 @@ template <class Lang>
 struct Main {
   bool Start(const std::string& dirPath, Host& host) {
     static constexpr const languages::Language& row = RowOf<Lang>();
-    Console out(platform::StandardOutput());
-    Diagnostics diagnostics(out, platform::StandardOutput(), platform::StandardError(), row.program);
+    // Each stream is asked once what it is (on Windows a request to the
+    // console), for the console and the diagnostics alike.
+    const platform::Output standard_output = platform::StandardOutput();
+    Console out(standard_output);
+    Diagnostics diagnostics(out, standard_output, platform::StandardError(), row.program);
     host.TellWaits(&diagnostics);
     JobRoom<Lang> room;
     OutputsIgnoringCase outputs(Lang::kOutput, row.extension);

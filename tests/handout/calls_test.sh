@@ -87,15 +87,16 @@ for p in "${names[@]}"; do
   (cd "$expected" && "$linux/$p" >/dev/null) || problem "the Linux $p failed"
 
   # A first run: each schema opened, each output's temporary file created
-  # and renamed through its own handle.
+  # and renamed through its own handle. Standard output and standard error
+  # are each asked once whether they are a console window.
   counted "$dir" "$p"
   at_most CreateFileW $((2 * n + 2))
   at_most "NT opens" $((2 * n + 6))
   at_most MoveFileExW 0
   at_most "volume queries" 0
-  at_most GetConsoleMode 1
+  at_most GetConsoleMode 2
   same_outputs "$dir" "$expected"
-  verdict "$p: a first run of $n schemas: two opens per schema, no volume query, the console asked once"
+  verdict "$p: a first run of $n schemas: two opens per schema, no volume query, each standard stream asked once"
 
   # A re-run over the unchanged outputs: each output opened once, to compare it.
   counted "$dir" "$p"
@@ -103,7 +104,7 @@ for p in "${names[@]}"; do
   at_most "NT opens" $((2 * n + 6))
   at_most "SetFileInformationByHandle/0x3" 0
   at_most "volume queries" 0
-  at_most GetConsoleMode 1
+  at_most GetConsoleMode 2
   same_outputs "$dir" "$expected"
   verdict "$p: a re-run over $n unchanged outputs: each output opened once, nothing renamed"
 
@@ -116,7 +117,7 @@ for p in "${names[@]}"; do
   at_most "NT opens" $((2 * n + edited + 6))
   at_most MoveFileExW 0
   at_most "volume queries" 0
-  at_most GetConsoleMode 1
+  at_most GetConsoleMode 2
   same_outputs "$dir" "$expected"
   verdict "$p: $edited of $n schemas edited: one open more for each, no volume query"
 done
