@@ -127,10 +127,11 @@ TEST(Job, RoomHandedOnFromJobToJobLeavesNothingOfTheJobBefore) {
 
 using testing_build::kSanitized;
 
-TEST(Console, MemoryThatRunsOutDropsALineAndNeverEndsTheRun) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
-  // In a child, with room for little more than it has: lines go on being
-  // taken until the buffer cannot grow, and then some more.
+// Runs `body` in a child that has room for `headroom` bytes more than it
+// holds when it starts, and ends it with what `body` returns: its exit
+// status (2: the room could not be set), or minus the signal that ended it.
+template <class Body>
+int WithLittleRoom(rlim_t headroom, Body body) {
   const pid_t child = fork();
   if (child == 0) {
     long pages = 0;
@@ -139,60 +140,56 @@ TEST(Console, MemoryThatRunsOutDropsALineAndNeverEndsTheRun) {
       std::fclose(statm);
     }
     if (pages == 0) _exit(2);
-    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (16u << 20);
+    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + headroom;
     const struct rlimit as = {limit, limit};
     if (setrlimit(RLIMIT_AS, &as) != 0) _exit(2);
-    Console console(-1);
-    console.Capture(true);  // nothing is written out, so the buffer only grows
-    const std::string line(1 << 20, 'x');
-    for (int i = 0; i < 64; ++i) console.Line({line});
-    _exit(console.Captured().size() < (64u << 20) ? 0 : 3);
+    _exit(body());
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (waitpid(child, &status, 0) != child) return 2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(Console, MemoryThatRunsOutDropsALineAndNeverEndsTheRun) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+  // Lines go on being taken until the buffer cannot grow, and then some
+  // more.
+  EXPECT_EQ(WithLittleRoom(16u << 20, [] {
+              Console console(-1);
+              console.Capture(true);  // nothing is written out, so the buffer only grows
+              const std::string line(1 << 20, 'x');
+              for (int i = 0; i < 64; ++i) console.Line({line});
+              return console.Captured().size() < (64u << 20) ? 0 : 3;
+            }),
+            0);
 }
 
 // The same for the diagnostics: a problem's line that finds no room is
 // dropped, whichever step of making it runs out, and the run goes on.
 TEST(Diagnostics, MemoryThatRunsOutDropsALineAndNeverEndsTheRun) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
-  const pid_t child = fork();
-  if (child == 0) {
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    if (pages == 0) _exit(2);
-    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (64u << 20);
-    const struct rlimit as = {limit, limit};
-    if (setrlimit(RLIMIT_AS, &as) != 0) _exit(2);
-    Console console(-1);
-    Diagnostics diagnostics(console, -1, -1, "memory");
-    diagnostics.Capture(true);  // nothing is written out, so the buffer only grows
-    // Ever longer messages, each copied twice on its way into a line, until
-    // the test itself finds no room for the next one.
-    for (std::size_t mb = 1;; ++mb) {
-      std::string reason;
-      schema::ParseResult parsed;
-      try {
-        reason.assign(mb << 20, 'x');
-        parsed.error = "<input>:1:1: " + reason + "\n";
-      } catch (const std::bad_alloc&) {
-        break;
-      }
-      diagnostics.SaveFailed("Protol/a.proto", "./Protocal_java/a.java", reason);
-      diagnostics.ParseFailed("Protol/a.proto", parsed);
-    }
-    diagnostics.Finish(64, 64);
-    _exit(diagnostics.Captured().size() < (64u << 20) ? 0 : 3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WithLittleRoom(64u << 20, [] {
+              Console console(-1);
+              Diagnostics diagnostics(console, -1, -1, "memory");
+              diagnostics.Capture(true);  // nothing is written out, so the buffer only grows
+              // Ever longer messages, each copied twice on its way into a
+              // line, until the test itself finds no room for the next one.
+              for (std::size_t mb = 1;; ++mb) {
+                std::string reason;
+                schema::ParseResult parsed;
+                try {
+                  reason.assign(mb << 20, 'x');
+                  parsed.error = "<input>:1:1: " + reason + "\n";
+                } catch (const std::bad_alloc&) {
+                  break;
+                }
+                diagnostics.SaveFailed("Protol/a.proto", "./Protocal_java/a.java", reason);
+                diagnostics.ParseFailed("Protol/a.proto", parsed);
+              }
+              diagnostics.Finish(64, 64);
+              return diagnostics.Captured().size() < (64u << 20) ? 0 : 3;
+            }),
+            0);
 }
 
 }  // namespace
