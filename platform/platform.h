@@ -178,8 +178,9 @@ class UnnamedFiles {
   struct Saved {
     bool supported = true;  // false: nothing was done; the system, the file
                             // system or the taken name allows no such file
-    bool name_taken = false;  // not supported since the name may be taken:
-                              // its linking in failed
+    bool name_taken = false;  // not supported, and the name may be taken:
+                              // its linking in failed, or (POSIX) the file
+                              // system has no unnamed files to tell it
     Error error;            // of a supported save: "open", "write", "close"
   };
   // Writes `pieces` as the new file `path` in its folder `dir` ("" for the

@@ -228,7 +228,10 @@ UnnamedFiles::Saved UnnamedFiles::Save(const std::string& path, const std::strin
   if (fd < 0) {
     const int err = errno;
     if (err == EOPNOTSUPP || err == ENOTSUP || err == EISDIR || err == EINVAL) {
+      // Nothing has told whether the name is free: it is looked up, so that a
+      // link there is followed and a file that holds the bytes is kept.
       out.supported = false;
+      out.name_taken = true;
     } else {
       out.error = {"open", err, path};
     }
