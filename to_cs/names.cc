@@ -1,0 +1,152 @@
+#include "to_cs/names.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace to_cs {
+namespace {
+
+// C#'s keywords: the reserved ones, Mono's own (__arglist and the like), and
+// the contextual ones, which some places read as keywords (a type named
+// `var`, `dynamic`, `record` or `nint` means another thing there). '@' is
+// taken before any identifier, so writing it before all of them is safe.
+// Sorted, for the search.
+constexpr std::string_view kKeywords[] = {
+    "__arglist", "__makeref", "__reftype", "__refvalue", "abstract", "add", "alias", "and",
+    "args", "as", "ascending", "async", "await", "base", "bool", "break",
+    "by", "byte", "case", "catch", "char", "checked", "class", "const",
+    "continue", "decimal", "default", "delegate", "descending", "do", "double", "dynamic",
+    "else", "enum", "equals", "event", "explicit", "extern", "false", "file",
+    "finally", "fixed", "float", "for", "foreach", "from", "get", "global",
+    "goto", "group", "if", "implicit", "in", "init", "int", "interface",
+    "internal", "into", "is", "join", "let", "lock", "long", "managed",
+    "nameof", "namespace", "new", "nint", "not", "notnull", "nuint", "null",
+    "object", "on", "operator", "or", "orderby", "out", "override", "params",
+    "partial", "private", "protected", "public", "readonly", "record", "ref", "remove",
+    "required", "return", "sbyte", "scoped", "sealed", "select", "set", "short",
+    "sizeof", "stackalloc", "static", "string", "struct", "switch", "this", "throw",
+    "true", "try", "typeof", "uint", "ulong", "unchecked", "unmanaged", "unsafe",
+    "ushort", "using", "value", "var", "virtual", "void", "volatile",
+};
+static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords)));
+
+constexpr std::size_t kLongestKeyword = 10;  // "__refvalue", "descending", "stackalloc"
+
+// Calls `part` with each part of a dotted name, in order, and whether a dot
+// stands before it; a leading dot gives an empty first part.
+template <class F>
+void EachPart(std::string_view name, F part) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t dot = name.find('.', from);
+    part(name.substr(from, dot - from), from != 0);
+    if (dot == name.npos) return;
+    from = dot + 1;
+  }
+}
+
+// Whether the parts of `name` (dotted), joined by '_' without a leading
+// dot, make a keyword.
+bool JoinsToKeyword(std::string_view name) {
+  if (name.starts_with('.')) name.remove_prefix(1);
+  if (name.size() > kLongestKeyword) return false;
+  std::array<char, kLongestKeyword> joined{};
+  std::replace_copy(name.begin(), name.end(), joined.begin(), '.', '_');
+  return IsKeyword({joined.data(), name.size()});
+}
+
+}  // namespace
+
+std::string_view ScalarType(std::string_view t) {
+  switch (t.size()) {
+    case 4:
+      if (t == "bool") return "bool";
+      break;
+    case 5:
+      if (t == "int32") return "int";
+      if (t == "int64") return "long";
+      if (t == "float") return "float";
+      if (t == "bytes") return "byte[]";
+      break;
+    case 6:
+      if (t == "string") return "string";
+      if (t == "double") return "double";
+      if (t == "uint32") return "uint";
+      if (t == "uint64") return "ulong";
+      if (t == "sint32") return "int";
+      if (t == "sint64") return "long";
+      break;
+    case 7:
+      if (t == "fixed32") return "uint";
+      if (t == "fixed64") return "ulong";
+      break;
+    case 8:
+      if (t == "sfixed32") return "int";
+      if (t == "sfixed64") return "long";
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+bool IsKeyword(std::string_view name) {
+  // Every keyword is 2 to 10 lower-case letters or underscores: most names
+  // are told apart without the search.
+  if (name.size() < 2 || name.size() > kLongestKeyword || !(name[0] == '_' || (name[0] >= 'a' && name[0] <= 'z'))) {
+    return false;
+  }
+  return std::binary_search(std::begin(kKeywords), std::end(kKeywords), name);
+}
+
+void PutName(pipeline::Writer& w, std::string_view name, std::string_view after) {
+  if (name.find('.') == name.npos) {
+    w.Line<"%s%s%s">(IsKeyword(name) ? "@" : "", name, after);
+    return;
+  }
+  // A dotted name: its parts joined by '_', without a leading dot.
+  if (JoinsToKeyword(name)) w.Line<"@">();
+  bool first = true;
+  EachPart(name, [&](std::string_view part, bool) {
+    if (part.empty()) return;
+    if (!first) w.Line<"_">();
+    w.Line<"%s">(part);
+    first = false;
+  });
+  w.Line<"%s">(after);
+}
+
+bool SameIdentifier(std::string_view field, std::string_view owner) {
+  if (owner.find('.') == owner.npos) return field == owner;
+  if (owner.starts_with('.')) owner.remove_prefix(1);
+  if (field.size() != owner.size()) return false;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != (owner[i] == '.' ? '_' : owner[i])) return false;
+  }
+  return true;
+}
+
+void PutType(pipeline::Writer& w, std::string_view pbType) {
+  if (const std::string_view scalar = ScalarType(pbType); !scalar.empty()) {
+    w.Line<"%s">(scalar);
+    return;
+  }
+  PutQualified(w, pbType);
+}
+
+void PutQualified(pipeline::Writer& w, std::string_view pbType) {
+  if (pbType.find('.') == pbType.npos) {
+    w.Line<"%s%s">(IsKeyword(pbType) ? "@" : "", pbType);
+    return;
+  }
+  EachPart(pbType, [&](std::string_view part, bool after_dot) {
+    if (part.empty()) {
+      w.Line<"global::">();  // the leading dot
+    } else {
+      w.Line<"%s%s%s">(after_dot && part.data() != pbType.data() + 1 ? "." : "", IsKeyword(part) ? "@" : "", part);
+    }
+  });
+}
+
+}  // namespace to_cs
