@@ -5,13 +5,12 @@
 #include <iterator>
 
 namespace to_cs {
-namespace {
 
 // C#'s keywords: the reserved ones, Mono's own (__arglist and the like), and
 // the contextual ones, which some places read as keywords (a type named
 // `var`, `dynamic`, `record` or `nint` means another thing there). '@' is
 // taken before any identifier, so writing it before all of them is safe.
-// Sorted, for the search.
+// Sorted.
 constexpr std::string_view kKeywords[] = {
     "__arglist", "__makeref", "__reftype", "__refvalue", "abstract", "add", "alias", "allows",
     "and", "args", "as", "ascending", "async", "await", "base", "bool", "break", "by", "byte",
@@ -28,6 +27,11 @@ constexpr std::string_view kKeywords[] = {
     "value", "var", "virtual", "void", "volatile", "when", "where", "while", "with", "yield",
 };
 static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords)));
+static_assert(std::size(kKeywords) <= 128);
+static_assert(std::all_of(std::begin(kKeywords), std::end(kKeywords),
+                          [](std::string_view k) { return k.size() <= KeywordIndex::kMostSize; }));
+
+namespace {
 
 constexpr std::size_t kLongestKeyword = 10;  // "__refvalue", "descending", "stackalloc"
 
@@ -56,47 +60,22 @@ bool JoinsToKeyword(std::string_view name) {
 
 }  // namespace
 
-std::string_view ScalarType(std::string_view t) {
-  switch (t.size()) {
-    case 4:
-      if (t == "bool") return "bool";
-      break;
-    case 5:
-      if (t == "int32") return "int";
-      if (t == "int64") return "long";
-      if (t == "float") return "float";
-      if (t == "bytes") return "byte[]";
-      break;
-    case 6:
-      if (t == "string") return "string";
-      if (t == "double") return "double";
-      if (t == "uint32") return "uint";
-      if (t == "uint64") return "ulong";
-      if (t == "sint32") return "int";
-      if (t == "sint64") return "long";
-      break;
-    case 7:
-      if (t == "fixed32") return "uint";
-      if (t == "fixed64") return "ulong";
-      break;
-    case 8:
-      if (t == "sfixed32") return "int";
-      if (t == "sfixed64") return "long";
-      break;
-    default:
-      break;
+constexpr KeywordIndex MakeIndex() {
+  KeywordIndex index{};
+  std::size_t n = 0;
+  for (unsigned first = 0; first < 128; ++first) {
+    for (std::size_t size = 0; size <= KeywordIndex::kMostSize; ++size) {
+      index.begin[first][size] = static_cast<std::uint8_t>(n);
+      for (std::size_t k = 0; k < std::size(kKeywords); ++k) {
+        if (static_cast<unsigned char>(kKeywords[k][0]) != first || kKeywords[k].size() != size) continue;
+        index.order[n++] = static_cast<std::uint8_t>(k);
+        ++index.count[first][size];
+      }
+    }
   }
-  return {};
+  return index;
 }
-
-bool IsKeyword(std::string_view name) {
-  // Every keyword is 2 to 10 lower-case letters or underscores: most names
-  // are told apart without the search.
-  if (name.size() < 2 || name.size() > kLongestKeyword || !(name[0] == '_' || (name[0] >= 'a' && name[0] <= 'z'))) {
-    return false;
-  }
-  return std::binary_search(std::begin(kKeywords), std::end(kKeywords), name);
-}
+constexpr KeywordIndex kKeywordIndex = MakeIndex();
 
 void PutName(pipeline::Writer& w, std::string_view name, std::string_view after) {
   if (name.find('.') == name.npos) {
@@ -115,8 +94,7 @@ void PutName(pipeline::Writer& w, std::string_view name, std::string_view after)
   w.Line<"%s">(after);
 }
 
-bool SameIdentifier(std::string_view field, std::string_view owner) {
-  if (owner.find('.') == owner.npos) return field == owner;
+bool SameAsDotted(std::string_view field, std::string_view owner) {
   if (owner.starts_with('.')) owner.remove_prefix(1);
   if (field.size() != owner.size()) return false;
   for (std::size_t i = 0; i < field.size(); ++i) {

@@ -15,6 +15,8 @@
 // type from the top, is C#'s "global::".
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "pipeline/format.h"
@@ -22,21 +24,87 @@
 namespace to_cs {
 
 // The C# type of a scalar type text ("int32": "int", "bytes": "byte[]"), or
-// empty when the text is no scalar type.
-std::string_view ScalarType(std::string_view pbType);
+// empty when the text is no scalar type. Inlined where it is used.
+[[gnu::always_inline]] inline std::string_view ScalarType(std::string_view t) {
+  switch (t.size()) {
+    case 4:
+      if (t == "bool") return "bool";
+      break;
+    case 5:
+      if (t == "int32") return "int";
+      if (t == "int64") return "long";
+      if (t == "float") return "float";
+      if (t == "bytes") return "byte[]";
+      break;
+    case 6:
+      if (t == "string") return "string";
+      if (t == "double") return "double";
+      if (t == "uint32") return "uint";
+      if (t == "uint64") return "ulong";
+      if (t == "sint32") return "int";
+      if (t == "sint64") return "long";
+      break;
+    case 7:
+      if (t == "fixed32") return "uint";
+      if (t == "fixed64") return "ulong";
+      break;
+    case 8:
+      if (t == "sfixed32") return "int";
+      if (t == "sfixed64") return "long";
+      break;
+    default:
+      break;
+  }
+  return {};
+}
 
-// Whether C# reads `name` as a keyword somewhere (then it is written with '@').
-bool IsKeyword(std::string_view name);
+// Whether C# reads `name` as a keyword somewhere (then it is written with
+// '@'). The keywords are looked up by their first character and size: most
+// names are told apart by those alone, the others after a few bytes.
+struct KeywordIndex {
+  static constexpr std::size_t kMostSize = 15;
+  // By first character and size: where those keywords start in `order`, and
+  // how many there are.
+  std::uint8_t begin[128][kMostSize + 1];
+  std::uint8_t count[128][kMostSize + 1];
+  std::uint8_t order[128];  // indexes of kKeywords, by first character and size
+};
+extern const KeywordIndex kKeywordIndex;
+extern const std::string_view kKeywords[];
+inline bool IsKeyword(std::string_view name) {
+  if (name.empty() || name.size() > KeywordIndex::kMostSize) return false;
+  const auto first = static_cast<unsigned char>(name[0]);
+  if (first >= 128) return false;
+  const unsigned begin = kKeywordIndex.begin[first][name.size()];
+  const unsigned end = begin + kKeywordIndex.count[first][name.size()];
+  for (unsigned k = begin; k < end; ++k) {
+    const std::string_view keyword = kKeywords[kKeywordIndex.order[k]];
+    std::size_t i = 1;
+    while (i < name.size() && keyword[i] == name[i]) ++i;
+    if (i == name.size()) return true;
+  }
+  return false;
+}
 
 // What is written after a name that C# refuses where it stands.
 inline constexpr std::string_view kClash = "_";
 
 // Writes the declared name `name` as a C# identifier, with `after` behind it.
 void PutName(pipeline::Writer& w, std::string_view name, std::string_view after = {});
+// The same for a name without dots (a field's).
+inline void PutPlainName(pipeline::Writer& w, std::string_view name, std::string_view after = {}) {
+  w.Line<"%s%s%s">(IsKeyword(name) ? "@" : "", name, after);
+}
 
 // Whether `field`, written as an identifier, is the identifier `owner`
 // (a declared name) is written as.
-bool SameIdentifier(std::string_view field, std::string_view owner);
+bool SameAsDotted(std::string_view field, std::string_view owner);
+inline bool SameIdentifier(std::string_view field, std::string_view owner) {
+  const std::size_t dotless = owner.starts_with('.') ? owner.size() - 1 : owner.size();
+  if (field.size() != dotless) return false;  // most fields, at once
+  if (dotless == owner.size() && field == owner) return true;
+  return SameAsDotted(field, owner);
+}
 
 // Writes a dotted name as C# reads it: each part as an identifier, dots
 // kept, a leading dot as "global::".
@@ -45,5 +113,19 @@ void PutQualified(pipeline::Writer& w, std::string_view name);
 // Writes the C# type of the type text `pbType`: a scalar type, or the name
 // of a message or an enum (PutQualified).
 void PutType(pipeline::Writer& w, std::string_view pbType);
+
+// A type text as one piece of a line: the C# type when it is a scalar type
+// or a name without dots, with its '@' (`at`); `whole` false for a dotted
+// name, which PutType writes part by part.
+struct TypePiece {
+  std::string_view at;
+  std::string_view text;
+  bool whole;
+};
+inline TypePiece PieceOf(std::string_view pbType) {
+  if (const std::string_view scalar = ScalarType(pbType); !scalar.empty()) return {"", scalar, true};
+  if (pbType.find('.') != pbType.npos) return {"", pbType, false};
+  return {IsKeyword(pbType) ? "@" : "", pbType, true};
+}
 
 }  // namespace to_cs

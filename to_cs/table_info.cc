@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -71,28 +72,59 @@ bool FitsInt(const schema::Node& e) {
   return true;
 }
 
-// Calls `member` with each field of a message that its class holds, in
-// source order: its ordinary fields, its map fields and the fields of its
-// oneofs (a oneof is one of its fields set, which a class of plain fields
-// holds as each of them). Groups are left out, as in every language.
-template <class F>
-void EachMember(const schema::Node& m, F member) {
-  for (const schema::Node& c : m.children()) {
-    switch (c.kind()) {
-      case schema::Kind::Field:
-      case schema::Kind::MapField:
-        member(c);
-        break;
-      case schema::Kind::Oneof:
-        for (const schema::Node& f : c.children()) {
-          if (f.kind() == schema::Kind::Field) member(f);
-        }
-        break;
-      default:
-        break;
+// A field of a class: an ordinary field, a map field or a field of a oneof.
+struct Member {
+  std::string_view name;
+  std::string_view type;  // the type text, before the type map
+  enum Shape : std::uint8_t { kOne, kList, kMap } shape;
+};
+
+// The fields of a message that its class holds, in source order: its
+// ordinary fields, its map fields and the fields of its oneofs (a oneof is
+// one of its fields set, which a class of plain fields holds as each of
+// them). Groups are left out, as in every language. Read once, for the
+// block and its trace lines.
+class Members {
+ public:
+  explicit Members(const schema::Node& m) {
+    for (const schema::Node& c : m.children()) {
+      switch (c.kind()) {
+        case schema::Kind::Field:
+          Add({c.name(), c.field_type(), c.repeated() ? Member::kList : Member::kOne});
+          break;
+        case schema::Kind::MapField:
+          Add({c.name(), c.field_type(), Member::kMap});
+          break;
+        case schema::Kind::Oneof:
+          for (const schema::Node& f : c.children()) {
+            if (f.kind() == schema::Kind::Field) Add({f.name(), f.field_type(), Member::kOne});
+          }
+          break;
+        default:
+          break;
+      }
     }
   }
-}
+  Members(const Members&) = delete;
+  Members& operator=(const Members&) = delete;
+  const Member* begin() const { return more_.empty() ? in_place_ : more_.data(); }
+  const Member* end() const { return begin() + size_; }
+
+ private:
+  static constexpr std::size_t kInPlace = 32;
+  void Add(const Member& member) {
+    if (size_ < kInPlace) {
+      in_place_[size_++] = member;
+      return;
+    }
+    if (more_.empty()) more_.assign(in_place_, in_place_ + kInPlace);
+    more_.push_back(member);
+    ++size_;
+  }
+  Member in_place_[kInPlace];
+  std::vector<Member> more_;  // all of them, when they are more
+  std::size_t size_ = 0;
+};
 
 // The key and value type texts of a map field's type "map<K,V>".
 void SplitMap(std::string_view type, std::string_view& key, std::string_view& value) {
@@ -125,8 +157,7 @@ void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
   std::optional<CommentLines> comment;
   if (e.has_comment()) comment.emplace(e.comment());
   block.Build([&](pipeline::Writer& w) {
-    using pipeline::BlockLine;
-    if (comment) BlockLine<"//%s">(w, comment->lines());
+    if (comment) pipeline::BlockLine<"//%s">(w, comment->lines());
     w.Line<" public enum ">();
     PutName(w, e.name());
     // Numbers beyond int need an enum type of 64 bits.
@@ -137,48 +168,79 @@ void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
     }
     for (const schema::Node& v : e.children()) {
       if (v.kind() != schema::Kind::EnumValue) continue;
-      w.Line<"  ">();
-      PutName(w, v.name(), v.name() == "value__" ? kClash : std::string_view{});
-      w.Line<" = %d,\n">(v.number());
+      const std::string_view name = v.name();
+      // C# keeps an enum's number in a field named value__.
+      const std::string_view after = name == "value__" ? kClash : std::string_view{};
+      if (name.find('.') == name.npos) {
+        w.Line<"  %s%s%s = %d,\n">(IsKeyword(name) ? "@" : "", name, after, v.number());
+      } else {
+        w.Line<"  ">();
+        PutName(w, name, after);
+        w.Line<" = %d,\n">(v.number());
+      }
     }
-    BlockLine<"}">(w);
+    pipeline::BlockLine<"}">(w);
   });
 }
 
+namespace {
+
+// The line of one field of a class: "  public <type> <name>;".
+void FieldLine(pipeline::Writer& w, const Member& f, std::string_view owner) {
+  // C# refuses a member named as its class.
+  const std::string_view after = SameIdentifier(f.name, owner) ? kClash : std::string_view{};
+  const std::string_view at = IsKeyword(f.name) ? "@" : "";
+  if (f.shape == Member::kMap) {
+    std::string_view key, value;
+    SplitMap(f.type, key, value);
+    w.Line<"  public Dictionary<">();
+    PutType(w, key);
+    w.Line<", ">();
+    PutType(w, value);
+    w.Line<"> %s%s%s;\n">(at, f.name, after);
+    return;
+  }
+  const TypePiece t = PieceOf(f.type);
+  if (t.whole && after.empty()) {
+    // Nearly every field: one line at once.
+    if (!t.at.empty() || !at.empty()) {
+      if (f.shape == Member::kList) {
+        w.Line<"  public List<%s%s> %s%s;\n">(t.at, t.text, at, f.name);
+      } else {
+        w.Line<"  public %s%s %s%s;\n">(t.at, t.text, at, f.name);
+      }
+    } else if (f.shape == Member::kList) {
+      w.Line<"  public List<%s> %s;\n">(t.text, f.name);
+    } else {
+      w.Line<"  public %s %s;\n">(t.text, f.name);
+    }
+    return;
+  }
+  if (f.shape == Member::kList) {
+    w.Line<"  public List<">();
+    PutType(w, f.type);
+    w.Line<"> %s%s%s;\n">(at, f.name, after);
+  } else {
+    w.Line<"  public ">();
+    PutType(w, f.type);
+    w.Line<" %s%s%s;\n">(at, f.name, after);
+  }
+}
+
+}  // namespace
+
 void Cs::ClassBlock(pipeline::BlockText& block, const schema::Node& m) {
+  const Members members(m);
   block.console().Lines([&](pipeline::Writer& w) {
-    EachMember(m, [&](const schema::Node& f) { w.Line<"  Field: %s:%s \n">(f.name(), f.type()); });
+    for (const Member& f : members) w.Line<"  Field: %s:%s \n">(f.name, f.type);
   });
   block.Build([&](pipeline::Writer& w) {
-    using pipeline::BlockLine;
-    BlockLine<"[System.Serializable]">(w);
-    w.Line<" public class ">();
-    PutName(w, m.name());
+    const std::string_view owner = m.name();
+    w.Line<" [System.Serializable]\n public class ">();
+    PutName(w, owner);
     w.Line<" {\n">();
-    EachMember(m, [&](const schema::Node& f) {
-      const std::string_view type = f.type();
-      if (f.kind() == schema::Kind::MapField) {
-        std::string_view key, value;
-        SplitMap(type, key, value);
-        w.Line<"  public Dictionary<">();
-        PutType(w, key);
-        w.Line<", ">();
-        PutType(w, value);
-        w.Line<"> ">();
-      } else if (f.repeated()) {
-        w.Line<"  public List<">();
-        PutType(w, type);
-        w.Line<"> ">();
-      } else {
-        w.Line<"  public ">();
-        PutType(w, type);
-        w.Line<" ">();
-      }
-      // C# refuses a member named as its class.
-      PutName(w, f.name(), SameIdentifier(f.name(), m.name()) ? kClash : std::string_view{});
-      w.Line<";\n">();
-    });
-    BlockLine<"}">(w);
+    for (const Member& f : members) FieldLine(w, f, owner);
+    pipeline::BlockLine<"}">(w);
   });
 }
 
