@@ -78,7 +78,7 @@ constexpr KeywordIndex MakeIndex() {
 constexpr KeywordIndex kKeywordIndex = MakeIndex();
 
 void PutName(pipeline::Writer& w, std::string_view name, std::string_view after) {
-  if (name.find('.') == name.npos) {
+  if (!HasDot(name)) {
     w.Line<"%s%s%s">(IsKeyword(name) ? "@" : "", name, after);
     return;
   }
@@ -112,7 +112,7 @@ void PutType(pipeline::Writer& w, std::string_view pbType) {
 }
 
 void PutQualified(pipeline::Writer& w, std::string_view pbType) {
-  if (pbType.find('.') == pbType.npos) {
+  if (!HasDot(pbType)) {
     w.Line<"%s%s">(IsKeyword(pbType) ? "@" : "", pbType);
     return;
   }

@@ -86,6 +86,15 @@ inline bool IsKeyword(std::string_view name) {
   return false;
 }
 
+// Whether a name holds a dot. Names are short: a loop here costs less than
+// the call of a search.
+inline bool HasDot(std::string_view name) {
+  for (char c : name) {
+    if (c == '.') return true;
+  }
+  return false;
+}
+
 // What is written after a name that C# refuses where it stands.
 inline constexpr std::string_view kClash = "_";
 
@@ -124,7 +133,7 @@ struct TypePiece {
 };
 inline TypePiece PieceOf(std::string_view pbType) {
   if (const std::string_view scalar = ScalarType(pbType); !scalar.empty()) return {"", scalar, true};
-  if (pbType.find('.') != pbType.npos) return {"", pbType, false};
+  if (HasDot(pbType)) return {"", pbType, false};
   return {IsKeyword(pbType) ? "@" : "", pbType, true};
 }
 

@@ -23,8 +23,13 @@ bool IsLineEnd(std::string_view text, std::size_t i) {
 std::size_t LineEndSize(char first) { return first == '\xC2' ? 2 : first == '\xE2' ? 3 : 1; }
 
 bool HasLineEnd(std::string_view line) {
-  for (std::size_t i = line.find_first_of("\r\n\xC2\xE2"); i != line.npos; i = line.find_first_of("\r\n\xC2\xE2", i + 1)) {
-    if (IsLineEnd(line, i)) return true;
+  // A comment line holds no LF; of the others, each starts with one of
+  // three bytes, each looked for in one search.
+  if (line.find('\r') != line.npos) return true;
+  for (const char first : {'\xC2', '\xE2'}) {
+    for (std::size_t i = line.find(first); i != line.npos; i = line.find(first, i + 1)) {
+      if (IsLineEnd(line, i)) return true;
+    }
   }
   return false;
 }
@@ -171,7 +176,7 @@ void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
       const std::string_view name = v.name();
       // C# keeps an enum's number in a field named value__.
       const std::string_view after = name == "value__" ? kClash : std::string_view{};
-      if (name.find('.') == name.npos) {
+      if (!HasDot(name)) {
         w.Line<"  %s%s%s = %d,\n">(IsKeyword(name) ? "@" : "", name, after, v.number());
       } else {
         w.Line<"  ">();
