@@ -62,16 +62,19 @@ bool JoinsToKeyword(std::string_view name) {
 
 constexpr KeywordIndex MakeIndex() {
   KeywordIndex index{};
+  for (std::string_view k : kKeywords) ++index.count[static_cast<unsigned char>(k[0])][k.size()];
   std::size_t n = 0;
   for (unsigned first = 0; first < 128; ++first) {
     for (std::size_t size = 0; size <= KeywordIndex::kMostSize; ++size) {
       index.begin[first][size] = static_cast<std::uint8_t>(n);
-      for (std::size_t k = 0; k < std::size(kKeywords); ++k) {
-        if (static_cast<unsigned char>(kKeywords[k][0]) != first || kKeywords[k].size() != size) continue;
-        index.order[n++] = static_cast<std::uint8_t>(k);
-        ++index.count[first][size];
-      }
+      n += index.count[first][size];
     }
+  }
+  std::uint8_t placed[128][KeywordIndex::kMostSize + 1] = {};
+  for (std::size_t k = 0; k < std::size(kKeywords); ++k) {
+    const auto first = static_cast<unsigned char>(kKeywords[k][0]);
+    const std::size_t size = kKeywords[k].size();
+    index.order[index.begin[first][size] + placed[first][size]++] = static_cast<std::uint8_t>(k);
   }
   return index;
 }
