@@ -28,6 +28,9 @@ constexpr std::string_view kKeywords[] = {
 };
 static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords)));
 static_assert(std::size(kKeywords) <= 128);
+static_assert(std::all_of(std::begin(kKeywords), std::end(kKeywords), [](std::string_view k) {
+  return k.size() >= 2 && (k[1] == '_' || (k[1] >= 'a' && k[1] <= 'z'));
+}));
 static_assert(std::all_of(std::begin(kKeywords), std::end(kKeywords),
                           [](std::string_view k) { return k.size() <= KeywordIndex::kMostSize; }));
 
@@ -62,7 +65,10 @@ bool JoinsToKeyword(std::string_view name) {
 
 constexpr KeywordIndex MakeIndex() {
   KeywordIndex index{};
-  for (std::string_view k : kKeywords) ++index.count[static_cast<unsigned char>(k[0])][k.size()];
+  for (std::string_view k : kKeywords) {
+    ++index.count[static_cast<unsigned char>(k[0])][k.size()];
+    index.seconds[static_cast<unsigned char>(k[0])] |= 1u << (k[1] == '_' ? 26 : k[1] - 'a');
+  }
   std::size_t n = 0;
   for (unsigned first = 0; first < 128; ++first) {
     for (std::size_t size = 0; size <= KeywordIndex::kMostSize; ++size) {

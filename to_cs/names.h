@@ -63,6 +63,10 @@ namespace to_cs {
 // names are told apart by those alone, the others after a few bytes.
 struct KeywordIndex {
   static constexpr std::size_t kMostSize = 15;
+  // By first character: a bit for each second character of a keyword, of
+  // 'a' to 'z' and '_' (bits 0 to 26); names of another second character
+  // (a digit, a capital) are no keyword.
+  std::uint32_t seconds[128];
   // By first character and size: where those keywords start in `order`, and
   // how many there are.
   std::uint8_t begin[128][kMostSize + 1];
@@ -73,8 +77,12 @@ extern const KeywordIndex kKeywordIndex;
 extern const std::string_view kKeywords[];
 inline bool IsKeyword(std::string_view name) {
   if (name.empty() || name.size() > KeywordIndex::kMostSize) return false;
+  if (name.size() < 2) return false;
   const auto first = static_cast<unsigned char>(name[0]);
+  const auto second = static_cast<unsigned char>(name[1]);
   if (first >= 128) return false;
+  const unsigned bit = second == '_' ? 26u : second - unsigned{'a'};
+  if (bit > 26 || !((kKeywordIndex.seconds[first] >> bit) & 1)) return false;
   const unsigned begin = kKeywordIndex.begin[first][name.size()];
   const unsigned end = begin + kKeywordIndex.count[first][name.size()];
   for (unsigned k = begin; k < end; ++k) {

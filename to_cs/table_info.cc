@@ -191,7 +191,7 @@ void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
 namespace {
 
 // The line of one field of a class: "  public <type> <name>;".
-void FieldLine(pipeline::Writer& w, const Member& f, std::string_view owner) {
+[[gnu::always_inline]] inline void FieldLine(pipeline::Writer& w, const Member& f, std::string_view owner) {
   // C# refuses a member named as its class.
   const std::string_view after = SameIdentifier(f.name, owner) ? kClash : std::string_view{};
   const std::string_view at = IsKeyword(f.name) ? "@" : "";
