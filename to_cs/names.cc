@@ -67,6 +67,7 @@ constexpr KeywordIndex MakeIndex() {
   KeywordIndex index{};
   for (std::string_view k : kKeywords) {
     ++index.count[static_cast<unsigned char>(k[0])][k.size()];
+    index.sizes[static_cast<unsigned char>(k[0])] |= static_cast<std::uint16_t>(1u << k.size());
     index.seconds[static_cast<unsigned char>(k[0])] |= 1u << (k[1] == '_' ? 26 : k[1] - 'a');
   }
   std::size_t n = 0;
@@ -121,8 +122,8 @@ void PutType(pipeline::Writer& w, std::string_view pbType) {
 }
 
 void PutQualified(pipeline::Writer& w, std::string_view pbType) {
-  if (!HasDot(pbType)) {
-    w.Line<"%s%s">(IsKeyword(pbType) ? "@" : "", pbType);
+  if (const TypePiece piece = QualifiedPiece(pbType); piece.whole) {
+    w.Line<"%s%s">(piece.prefix, piece.text);
     return;
   }
   EachPart(pbType, [&](std::string_view part, bool after_dot) {

@@ -59,10 +59,13 @@ namespace to_cs {
 }
 
 // Whether C# reads `name` as a keyword somewhere (then it is written with
-// '@'). The keywords are looked up by their first character and size: most
-// names are told apart by those alone, the others after a few bytes.
+// '@'). The keywords are looked up by their first character: most names are
+// told apart by its keywords' sizes and second characters alone, the others
+// after a few bytes.
 struct KeywordIndex {
   static constexpr std::size_t kMostSize = 15;
+  // By first character: a bit for each size of a keyword (bits 2 to 15).
+  std::uint16_t sizes[128];
   // By first character: a bit for each second character of a keyword, of
   // 'a' to 'z' and '_' (bits 0 to 26); names of another second character
   // (a digit, a capital) are no keyword.
@@ -76,11 +79,11 @@ struct KeywordIndex {
 extern const KeywordIndex kKeywordIndex;
 extern const std::string_view kKeywords[];
 inline bool IsKeyword(std::string_view name) {
-  if (name.empty() || name.size() > KeywordIndex::kMostSize) return false;
-  if (name.size() < 2) return false;
-  const auto first = static_cast<unsigned char>(name[0]);
+  if (name.size() > KeywordIndex::kMostSize) return false;
+  const auto first = static_cast<unsigned char>(name.empty() ? 0 : name[0]);
+  if (first >= 128 || !((kKeywordIndex.sizes[first] >> name.size()) & 1)) return false;
+  // The size is that of a keyword, so at least 2.
   const auto second = static_cast<unsigned char>(name[1]);
-  if (first >= 128) return false;
   const unsigned bit = second == '_' ? 26u : second - unsigned{'a'};
   if (bit > 26 || !((kKeywordIndex.seconds[first] >> bit) & 1)) return false;
   const unsigned begin = kKeywordIndex.begin[first][name.size()];
@@ -123,6 +126,35 @@ inline bool SameIdentifier(std::string_view field, std::string_view owner) {
   return SameAsDotted(field, owner);
 }
 
+// A type text as one piece of a line: `prefix` ('@' before a keyword, or
+// "global::" for a leading dot) and `text`, the C# type when it is a scalar
+// type or a name whose parts need nothing of their own: most names. `whole`
+// is false for the others (a part that is a keyword, an empty part past the
+// first), which PutQualified writes part by part.
+struct TypePiece {
+  std::string_view prefix;
+  std::string_view text;
+  bool whole;
+};
+// The same for the name of a message, an enum or a package. One look at
+// each byte, for the dots, and at each part, for a keyword.
+inline TypePiece QualifiedPiece(std::string_view name) {
+  std::size_t from = 0;  // where the part starts
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '.') continue;
+    if (i == from ? from != 0 : IsKeyword(name.substr(from, i - from))) return {"", name, false};
+    from = i + 1;
+  }
+  if (from == 0) return {IsKeyword(name) ? "@" : "", name, true};  // no dot
+  if (from == name.size() || IsKeyword(name.substr(from))) return {"", name, false};
+  if (name[0] == '.') return {"global::", name.substr(1), true};
+  return {"", name, true};
+}
+[[gnu::always_inline]] inline TypePiece PieceOf(std::string_view pbType) {
+  if (const std::string_view scalar = ScalarType(pbType); !scalar.empty()) return {"", scalar, true};
+  return QualifiedPiece(pbType);
+}
+
 // Writes a dotted name as C# reads it: each part as an identifier, dots
 // kept, a leading dot as "global::".
 void PutQualified(pipeline::Writer& w, std::string_view name);
@@ -130,19 +162,5 @@ void PutQualified(pipeline::Writer& w, std::string_view name);
 // Writes the C# type of the type text `pbType`: a scalar type, or the name
 // of a message or an enum (PutQualified).
 void PutType(pipeline::Writer& w, std::string_view pbType);
-
-// A type text as one piece of a line: the C# type when it is a scalar type
-// or a name without dots, with its '@' (`at`); `whole` false for a dotted
-// name, which PutType writes part by part.
-struct TypePiece {
-  std::string_view at;
-  std::string_view text;
-  bool whole;
-};
-inline TypePiece PieceOf(std::string_view pbType) {
-  if (const std::string_view scalar = ScalarType(pbType); !scalar.empty()) return {"", scalar, true};
-  if (HasDot(pbType)) return {"", pbType, false};
-  return {IsKeyword(pbType) ? "@" : "", pbType, true};
-}
 
 }  // namespace to_cs

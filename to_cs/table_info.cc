@@ -112,21 +112,27 @@ class Members {
   }
   Members(const Members&) = delete;
   Members& operator=(const Members&) = delete;
-  const Member* begin() const { return more_.empty() ? in_place_ : more_.data(); }
+  const Member* begin() const { return more_.empty() ? in_place_.items : more_.data(); }
   const Member* end() const { return begin() + size_; }
 
  private:
   static constexpr std::size_t kInPlace = 32;
   void Add(const Member& member) {
     if (size_ < kInPlace) {
-      in_place_[size_++] = member;
+      in_place_.items[size_++] = member;
       return;
     }
-    if (more_.empty()) more_.assign(in_place_, in_place_ + kInPlace);
+    if (more_.empty()) more_.assign(in_place_.items, in_place_.items + kInPlace);
     more_.push_back(member);
     ++size_;
   }
-  Member in_place_[kInPlace];
+  // Room for the first members, left as it is until they are stored (a
+  // class's block is built for every message: clearing room for 32 of
+  // them cost more than storing its fields).
+  union InPlace {
+    InPlace() {}
+    Member items[kInPlace];
+  } in_place_;
   std::vector<Member> more_;  // all of them, when they are more
   std::size_t size_ = 0;
 };
@@ -208,11 +214,11 @@ namespace {
   const TypePiece t = PieceOf(f.type);
   if (t.whole && after.empty()) {
     // Nearly every field: one line at once.
-    if (!t.at.empty() || !at.empty()) {
+    if (!t.prefix.empty() || !at.empty()) {
       if (f.shape == Member::kList) {
-        w.Line<"  public List<%s%s> %s%s;\n">(t.at, t.text, at, f.name);
+        w.Line<"  public List<%s%s> %s%s;\n">(t.prefix, t.text, at, f.name);
       } else {
-        w.Line<"  public %s%s %s%s;\n">(t.at, t.text, at, f.name);
+        w.Line<"  public %s%s %s%s;\n">(t.prefix, t.text, at, f.name);
       }
     } else if (f.shape == Member::kList) {
       w.Line<"  public List<%s> %s;\n">(t.text, f.name);
@@ -241,9 +247,14 @@ void Cs::ClassBlock(pipeline::BlockText& block, const schema::Node& m) {
   });
   block.Build([&](pipeline::Writer& w) {
     const std::string_view owner = m.name();
-    w.Line<" [System.Serializable]\n public class ">();
-    PutName(w, owner);
-    w.Line<" {\n">();
+    if (m.kind() == schema::Kind::Message) {
+      // A message's name is one identifier, without dots.
+      w.Line<" [System.Serializable]\n public class %s%s {\n">(IsKeyword(owner) ? "@" : "", owner);
+    } else {
+      w.Line<" [System.Serializable]\n public class ">();
+      PutName(w, owner);
+      w.Line<" {\n">();
+    }
     for (const Member& f : members) FieldLine(w, f, owner);
     pipeline::BlockLine<"}">(w);
   });
