@@ -97,14 +97,8 @@ inline bool IsKeyword(std::string_view name) {
   return false;
 }
 
-// Whether a name holds a dot. Names are short: a loop here costs less than
-// the call of a search.
-inline bool HasDot(std::string_view name) {
-  for (char c : name) {
-    if (c == '.') return true;
-  }
-  return false;
-}
+// Whether a name holds a dot.
+inline bool HasDot(std::string_view name) { return name.find('.') != name.npos; }
 
 // What is written after a name that C# refuses where it stands.
 inline constexpr std::string_view kClash = "_";
@@ -136,17 +130,19 @@ struct TypePiece {
   std::string_view text;
   bool whole;
 };
-// The same for the name of a message, an enum or a package. One look at
-// each byte, for the dots, and at each part, for a keyword.
+// The same for the name of a message, an enum or a package: a search for
+// each dot, and a look at each part for a keyword.
 inline TypePiece QualifiedPiece(std::string_view name) {
-  std::size_t from = 0;  // where the part starts
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] != '.') continue;
-    if (i == from ? from != 0 : IsKeyword(name.substr(from, i - from))) return {"", name, false};
-    from = i + 1;
+  std::size_t dot = name.find('.');
+  if (dot == name.npos) return {IsKeyword(name) ? "@" : "", name, true};
+  for (std::size_t from = 0;;) {
+    const std::string_view part = name.substr(from, dot - from);
+    // An empty part but the first (a leading dot) is written part by part.
+    if (part.empty() ? from != 0 : IsKeyword(part)) return {"", name, false};
+    if (dot == name.npos) break;
+    from = dot + 1;
+    dot = name.find('.', from);
   }
-  if (from == 0) return {IsKeyword(name) ? "@" : "", name, true};  // no dot
-  if (from == name.size() || IsKeyword(name.substr(from))) return {"", name, false};
   if (name[0] == '.') return {"global::", name.substr(1), true};
   return {"", name, true};
 }
