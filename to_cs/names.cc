@@ -89,7 +89,7 @@ constexpr KeywordIndex kKeywordIndex = MakeIndex();
 
 void PutName(pipeline::Writer& w, std::string_view name, std::string_view after) {
   if (!HasDot(name)) {
-    w.Line<"%s%s%s">(IsKeyword(name) ? "@" : "", name, after);
+    w.Line<"%s%s%s">(AtSign(name), name, after);
     return;
   }
   // A dotted name: its parts joined by '_', without a leading dot.
@@ -130,7 +130,7 @@ void PutQualified(pipeline::Writer& w, std::string_view pbType) {
     if (part.empty()) {
       w.Line<"global::">();  // the leading dot
     } else {
-      w.Line<"%s%s%s">(after_dot && part.data() != pbType.data() + 1 ? "." : "", IsKeyword(part) ? "@" : "", part);
+      w.Line<"%s%s%s">(after_dot && part.data() != pbType.data() + 1 ? "." : "", AtSign(part), part);
     }
   });
 }

@@ -97,6 +97,12 @@ inline bool IsKeyword(std::string_view name) {
   return false;
 }
 
+// What goes before `name`: '@' before a keyword, nothing before any other
+// name. A view of its own size, so that no line measures it again.
+inline std::string_view AtSign(std::string_view name) {
+  return IsKeyword(name) ? std::string_view("@") : std::string_view();
+}
+
 // Whether a name holds a dot.
 inline bool HasDot(std::string_view name) { return name.find('.') != name.npos; }
 
@@ -107,18 +113,29 @@ inline constexpr std::string_view kClash = "_";
 void PutName(pipeline::Writer& w, std::string_view name, std::string_view after = {});
 // The same for a name without dots (a field's).
 inline void PutPlainName(pipeline::Writer& w, std::string_view name, std::string_view after = {}) {
-  w.Line<"%s%s%s">(IsKeyword(name) ? "@" : "", name, after);
+  w.Line<"%s%s%s">(AtSign(name), name, after);
 }
 
 // Whether `field`, written as an identifier, is the identifier `owner`
 // (a declared name) is written as.
 bool SameAsDotted(std::string_view field, std::string_view owner);
-inline bool SameIdentifier(std::string_view field, std::string_view owner) {
-  const std::size_t dotless = owner.starts_with('.') ? owner.size() - 1 : owner.size();
-  if (field.size() != dotless) return false;  // most fields, at once
-  if (dotless == owner.size() && field == owner) return true;
-  return SameAsDotted(field, owner);
-}
+// The name of a class, as its fields are compared with it: its size as an
+// identifier is found once, for all of them.
+class Owner {
+ public:
+  explicit Owner(std::string_view name)
+      : name_(name), size_(name.starts_with('.') ? name.size() - 1 : name.size()) {}
+  // Whether `field` is written as the class's name.
+  bool IsNamed(std::string_view field) const {
+    if (field.size() != size_) return false;  // most fields, at once
+    if (size_ == name_.size() && field == name_) return true;
+    return SameAsDotted(field, name_);
+  }
+
+ private:
+  std::string_view name_;
+  std::size_t size_;
+};
 
 // A type text as one piece of a line: `prefix` ('@' before a keyword, or
 // "global::" for a leading dot) and `text`, the C# type when it is a scalar
@@ -134,7 +151,7 @@ struct TypePiece {
 // each dot, and a look at each part for a keyword.
 inline TypePiece QualifiedPiece(std::string_view name) {
   std::size_t dot = name.find('.');
-  if (dot == name.npos) return {IsKeyword(name) ? "@" : "", name, true};
+  if (dot == name.npos) return {AtSign(name), name, true};
   for (std::size_t from = 0;;) {
     const std::string_view part = name.substr(from, dot - from);
     // An empty part but the first (a leading dot) is written part by part.

@@ -159,6 +159,10 @@ void Cs::Head(pipeline::Writer& w, std::string_view packageName, std::string_vie
   pipeline::FrameLine<"using System.Collections.Generic;">(w);
   pipeline::Banner<"author:kovar  2024.11.27">(w, Name);
   if (packageName.empty()) return;
+  if (const TypePiece piece = QualifiedPiece(packageName); piece.whole) {
+    w.Line<"namespace %s%s {\n">(piece.prefix, piece.text);
+    return;
+  }
   w.Line<"namespace ">();
   PutQualified(w, packageName);
   w.Line<" {\n">();
@@ -169,21 +173,18 @@ void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
   if (e.has_comment()) comment.emplace(e.comment());
   block.Build([&](pipeline::Writer& w) {
     if (comment) pipeline::BlockLine<"//%s">(w, comment->lines());
-    w.Line<" public enum ">();
-    PutName(w, e.name());
-    // Numbers beyond int need an enum type of 64 bits.
-    if (FitsInt(e)) {
-      w.Line<" {\n">();
-    } else {
-      w.Line<" : long {\n">();
-    }
+    // An enum's name is one identifier, without dots. Numbers beyond int
+    // need an enum type of 64 bits.
+    const std::string_view enum_name = e.name();
+    const std::string_view type = FitsInt(e) ? std::string_view() : std::string_view(" : long");
+    w.Line<" public enum %s%s%s {\n">(AtSign(enum_name), enum_name, type);
     for (const schema::Node& v : e.children()) {
       if (v.kind() != schema::Kind::EnumValue) continue;
       const std::string_view name = v.name();
       // C# keeps an enum's number in a field named value__.
       const std::string_view after = name == "value__" ? kClash : std::string_view{};
       if (!HasDot(name)) {
-        w.Line<"  %s%s%s = %d,\n">(IsKeyword(name) ? "@" : "", name, after, v.number());
+        w.Line<"  %s%s%s = %d,\n">(AtSign(name), name, after, v.number());
       } else {
         w.Line<"  ">();
         PutName(w, name, after);
@@ -197,10 +198,10 @@ void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
 namespace {
 
 // The line of one field of a class: "  public <type> <name>;".
-[[gnu::always_inline]] inline void FieldLine(pipeline::Writer& w, const Member& f, std::string_view owner) {
+[[gnu::always_inline]] inline void FieldLine(pipeline::Writer& w, const Member& f, const Owner& owner) {
   // C# refuses a member named as its class.
-  const std::string_view after = SameIdentifier(f.name, owner) ? kClash : std::string_view{};
-  const std::string_view at = IsKeyword(f.name) ? "@" : "";
+  const std::string_view after = owner.IsNamed(f.name) ? kClash : std::string_view{};
+  const std::string_view at = AtSign(f.name);
   if (f.shape == Member::kMap) {
     std::string_view key, value;
     SplitMap(f.type, key, value);
@@ -249,13 +250,14 @@ void Cs::ClassBlock(pipeline::BlockText& block, const schema::Node& m) {
     const std::string_view owner = m.name();
     if (m.kind() == schema::Kind::Message) {
       // A message's name is one identifier, without dots.
-      w.Line<" [System.Serializable]\n public class %s%s {\n">(IsKeyword(owner) ? "@" : "", owner);
+      w.Line<" [System.Serializable]\n public class %s%s {\n">(AtSign(owner), owner);
     } else {
       w.Line<" [System.Serializable]\n public class ">();
       PutName(w, owner);
       w.Line<" {\n">();
     }
-    for (const Member& f : members) FieldLine(w, f, owner);
+    const Owner named(owner);
+    for (const Member& f : members) FieldLine(w, f, named);
     pipeline::BlockLine<"}">(w);
   });
 }
