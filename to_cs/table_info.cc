@@ -197,19 +197,44 @@ void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
 
 namespace {
 
+// The line of a map field: "  public Dictionary<<key>, <value>> <name>;".
+// Apart from the line of the other fields, which it would slow down there.
+[[gnu::noinline]] void MapLine(pipeline::Writer& w, const Member& f, std::string_view at, std::string_view after) {
+  std::string_view key, value;
+  SplitMap(f.type, key, value);
+  if (const TypePiece k = PieceOf(key), v = PieceOf(value); k.whole && v.whole) {
+    w.Line<"  public Dictionary<%s%s, %s%s">(k.prefix, k.text, v.prefix, v.text);
+  } else {
+    w.Line<"  public Dictionary<">();
+    PutType(w, key);
+    w.Line<", ">();
+    PutType(w, value);
+  }
+  w.Line<"> %s%s%s;\n">(at, f.name, after);
+}
+
+// The line of a field, in pieces: for a type written part by part or a
+// name with something after it. Apart from the line of the others, as
+// MapLine.
+[[gnu::noinline]] void LineInParts(pipeline::Writer& w, const Member& f, std::string_view at, std::string_view after) {
+  if (f.shape == Member::kList) {
+    w.Line<"  public List<">();
+    PutType(w, f.type);
+    w.Line<"> %s%s%s;\n">(at, f.name, after);
+  } else {
+    w.Line<"  public ">();
+    PutType(w, f.type);
+    w.Line<" %s%s%s;\n">(at, f.name, after);
+  }
+}
+
 // The line of one field of a class: "  public <type> <name>;".
 [[gnu::always_inline]] inline void FieldLine(pipeline::Writer& w, const Member& f, const Owner& owner) {
   // C# refuses a member named as its class.
   const std::string_view after = owner.IsNamed(f.name) ? kClash : std::string_view{};
   const std::string_view at = AtSign(f.name);
   if (f.shape == Member::kMap) {
-    std::string_view key, value;
-    SplitMap(f.type, key, value);
-    w.Line<"  public Dictionary<">();
-    PutType(w, key);
-    w.Line<", ">();
-    PutType(w, value);
-    w.Line<"> %s%s%s;\n">(at, f.name, after);
+    MapLine(w, f, at, after);
     return;
   }
   const TypePiece t = PieceOf(f.type);
@@ -228,15 +253,7 @@ namespace {
     }
     return;
   }
-  if (f.shape == Member::kList) {
-    w.Line<"  public List<">();
-    PutType(w, f.type);
-    w.Line<"> %s%s%s;\n">(at, f.name, after);
-  } else {
-    w.Line<"  public ">();
-    PutType(w, f.type);
-    w.Line<" %s%s%s;\n">(at, f.name, after);
-  }
+  LineInParts(w, f, at, after);
 }
 
 }  // namespace
