@@ -64,8 +64,9 @@ namespace to_cs {
 // after a few bytes.
 struct KeywordIndex {
   static constexpr std::size_t kMostSize = 15;
-  // By first character: a bit for each size of a keyword (bits 2 to 15).
-  std::uint16_t sizes[128];
+  // By first byte: a bit for each size of a keyword (bits 2 to 15); none
+  // for a byte past ASCII, so that the tables below are read for ASCII alone.
+  std::uint16_t sizes[256];
   // By first character: a bit for each second character of a keyword, of
   // 'a' to 'z' and '_' (bits 0 to 26); names of another second character
   // (a digit, a capital) are no keyword.
@@ -79,10 +80,10 @@ struct KeywordIndex {
 extern const KeywordIndex kKeywordIndex;
 extern const std::string_view kKeywords[];
 inline bool IsKeyword(std::string_view name) {
-  if (name.size() > KeywordIndex::kMostSize) return false;
-  const auto first = static_cast<unsigned char>(name.empty() ? 0 : name[0]);
-  if (first >= 128 || !((kKeywordIndex.sizes[first] >> name.size()) & 1)) return false;
-  // The size is that of a keyword, so at least 2.
+  // Sizes 0 and 1, which no keyword has, wrap around to large ones here.
+  if (name.size() - 2 > KeywordIndex::kMostSize - 2) return false;
+  const auto first = static_cast<unsigned char>(name[0]);
+  if (!((kKeywordIndex.sizes[first] >> name.size()) & 1)) return false;
   const auto second = static_cast<unsigned char>(name[1]);
   const unsigned bit = second == '_' ? 26u : second - unsigned{'a'};
   if (bit > 26 || !((kKeywordIndex.seconds[first] >> bit) & 1)) return false;
