@@ -213,11 +213,22 @@ namespace {
   w.Line<"> %s%s%s;\n">(at, f.name, after);
 }
 
-// The line of a field, in pieces: for a type written part by part or a
-// name with something after it. Apart from the line of the others, as
-// MapLine.
-[[gnu::noinline]] void LineInParts(pipeline::Writer& w, const Member& f, std::string_view at, std::string_view after) {
-  if (f.shape == Member::kList) {
+// The line of a field other than the most: a map field, a name with '@'
+// before it or '_' after it, a type with '@' or "global::" or written part
+// by part. Apart from the line of the others, as MapLine.
+[[gnu::noinline]] void OtherLine(pipeline::Writer& w, const Member& f, const TypePiece& t, const Owner& owner) {
+  // C# refuses a member named as its class.
+  const std::string_view after = owner.IsNamed(f.name) ? kClash : std::string_view{};
+  const std::string_view at = AtSign(f.name);
+  if (f.shape == Member::kMap) {
+    MapLine(w, f, at, after);
+  } else if (t.whole && after.empty()) {
+    if (f.shape == Member::kList) {
+      w.Line<"  public List<%s%s> %s%s;\n">(t.prefix, t.text, at, f.name);
+    } else {
+      w.Line<"  public %s%s %s%s;\n">(t.prefix, t.text, at, f.name);
+    }
+  } else if (f.shape == Member::kList) {
     w.Line<"  public List<">();
     PutType(w, f.type);
     w.Line<"> %s%s%s;\n">(at, f.name, after);
@@ -230,30 +241,21 @@ namespace {
 
 // The line of one field of a class: "  public <type> <name>;".
 [[gnu::always_inline]] inline void FieldLine(pipeline::Writer& w, const Member& f, const Owner& owner) {
-  // C# refuses a member named as its class.
-  const std::string_view after = owner.IsNamed(f.name) ? kClash : std::string_view{};
-  const std::string_view at = AtSign(f.name);
-  if (f.shape == Member::kMap) {
-    MapLine(w, f, at, after);
-    return;
-  }
-  const TypePiece t = PieceOf(f.type);
-  if (t.whole && after.empty()) {
-    // Nearly every field: one line at once.
-    if (!t.prefix.empty() || !at.empty()) {
+  if (f.shape != Member::kMap) {
+    const TypePiece t = PieceOf(f.type);
+    if (t.whole && t.prefix.empty() && !IsKeyword(f.name) && !owner.IsNamed(f.name)) {
+      // Nearly every field: one line at once.
       if (f.shape == Member::kList) {
-        w.Line<"  public List<%s%s> %s%s;\n">(t.prefix, t.text, at, f.name);
+        w.Line<"  public List<%s> %s;\n">(t.text, f.name);
       } else {
-        w.Line<"  public %s%s %s%s;\n">(t.prefix, t.text, at, f.name);
+        w.Line<"  public %s %s;\n">(t.text, f.name);
       }
-    } else if (f.shape == Member::kList) {
-      w.Line<"  public List<%s> %s;\n">(t.text, f.name);
-    } else {
-      w.Line<"  public %s %s;\n">(t.text, f.name);
+      return;
     }
+    OtherLine(w, f, t, owner);
     return;
   }
-  LineInParts(w, f, at, after);
+  OtherLine(w, f, {}, owner);
 }
 
 }  // namespace
