@@ -23,12 +23,6 @@ namespace config.@internal.@params {
   public long @base;
   public uint @checked;
   public List<byte[]> blobs;
-  public config.@internal.@event last_part;
-  public List<global::config.@internal.Plain> rooted;
-  public Dictionary<string, global::config.@internal.Plain> rooted_by_name;
-  public game.data.@event last_part_only;
-  public List<global::game.data.Plain> rooted_plain;
-  public Dictionary<string, global::game.data.Plain> rooted_plain_by_name;
  }
 
  [System.Serializable]
