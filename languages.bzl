@@ -15,4 +15,5 @@ LANGUAGES = [
     ("java", "tarnel", "Protocal_java", ".java"),
     ("go", "fenrik", "Protocal_go", ".go"),
     ("ts", "quorvi", "Protocal", ".ts"),
+    ("cs", "velmar", "Protocal_cs", ".cs"),
 ]

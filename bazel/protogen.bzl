@@ -1,11 +1,11 @@
-"""protogen: plain declarations of .proto schemas, made by tarnel, fenrik or quorvi.
+"""protogen: plain declarations of .proto schemas, made by a program of languages.bzl.
 
     load("@protogen//bazel:protogen.bzl", "protogen", "protogen_schemas")
 
     protogen(
         name = "config_java",
         srcs = protogen_schemas("Protol"),
-        program = "@protogen//programs:tarnel",  # the default; or fenrik, quorvi
+        program = "@protogen//programs:tarnel",  # the default; or another program of languages.bzl
     )
 
 protogen_schemas(folder) lists every schema of the folder that the programs
@@ -111,7 +111,7 @@ protogen = rule(
             default = Label("//programs:tarnel"),
             executable = True,
             cfg = "exec",
-            doc = "One of the programs of languages.bzl: tarnel (Java), fenrik (Go) or quorvi (TypeScript).",
+            doc = "One of the programs of languages.bzl (its second column); tarnel, which writes Java, by default.",
         ),
     },
 )

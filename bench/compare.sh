@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times tarnel, fenrik and quorvi against a plain copy of the input (and, with
+# Times the programs of languages.bzl against a plain copy of the input (and, with
 # PROTOC=1, an installed protoc), and prints the medians, the ratios and the peak memory.
 #
 #   bench/compare.sh [RUNS] [DENSE_RUNS] [WORKLOAD...]
@@ -9,7 +9,7 @@
 #       only where protoc is installed or has chosen its files before).
 #   BASELINE=DIR bench/compare.sh ...
 #       Also times the programs in DIR, a build of an earlier version, in the
-#       same run (rows tarnel-base, fenrik-base, quorvi-base).
+#       same run (rows tarnel-base, fenrik-base, ...).
 #   PROTOC=1 bench/compare.sh ...
 #       Also times an installed protoc (never installed by this script).
 #
@@ -98,31 +98,28 @@ for w in "${workloads[@]}"; do
   fi
   # Each command is started directly, without a shell in between, from the
   # workload's folder; its output is thrown away by hyperfine.
-  cmds=(
-    -n tarnel --prepare "rm -rf '$dir/Protocal_java'" "'$bin/tarnel'"
-    -n fenrik --prepare "rm -rf '$dir/Protocal_go'" "'$bin/fenrik'"
-    -n quorvi --prepare "rm -rf '$dir/Protocal'" "'$bin/quorvi'"
-  )
+  cmds=()
+  for p in "${programs[@]}"; do
+    cmds+=(-n "$p" --prepare "rm -rf '$dir/${outdir[$p]}'" "'$bin/$p'")
+  done
   if [ -n "${BASELINE:-}" ]; then
-    cmds+=(
-      -n tarnel-base --prepare "rm -rf '$dir/Protocal_java'" "'$BASELINE/tarnel'"
-      -n fenrik-base --prepare "rm -rf '$dir/Protocal_go'" "'$BASELINE/fenrik'"
-      -n quorvi-base --prepare "rm -rf '$dir/Protocal'" "'$BASELINE/quorvi'"
-    )
+    for p in "${programs[@]}"; do
+      cmds+=(-n "$p-base" --prepare "rm -rf '$dir/${outdir[$p]}'" "'$BASELINE/$p'")
+    done
   fi
   if [ "$w" = rerun ]; then
     # Over the earlier output: each run finds the edited schemas' outputs as
     # they were before the edit, and the others as it would write them. The
     # first runs come after every rerun, since they remove the output.
     cmds=()
-    for p in tarnel fenrik quorvi; do
+    for p in "${programs[@]}"; do
       restore_rerun_outputs "$p"
-      o=${rerun_out[$p]}
+      o=${outdir[$p]}
       cmds+=(-n "$p" --prepare "cp -rT '$work/rerun/stale/$o' '$dir/$o'" "'$bin/$p'")
       [ -z "${BASELINE:-}" ] || cmds+=(-n "$p-base" --prepare "cp -rT '$work/rerun/stale/$o' '$dir/$o'" "'$BASELINE/$p'")
     done
-    for p in tarnel fenrik quorvi; do
-      o=${rerun_out[$p]}
+    for p in "${programs[@]}"; do
+      o=${outdir[$p]}
       cmds+=(-n "$p-first" --prepare "rm -rf '$dir/$o'" "'$bin/$p'")
       [ -z "${BASELINE:-}" ] || cmds+=(-n "$p-base-first" --prepare "rm -rf '$dir/$o'" "'$BASELINE/$p'")
     done
@@ -134,7 +131,7 @@ for w in "${workloads[@]}"; do
 
   # Peak resident memory of one run of each.
   : >"$work/$w.memory"
-  for p in tarnel fenrik quorvi; do
+  for p in "${programs[@]}"; do
     [ "$w" != rerun ] || restore_rerun_outputs "$p"
     kb=$(cd "$dir" && /usr/bin/time -f %M "$bin/$p" 2>&1 >/dev/null | tail -n 1)
     echo "$p $kb" >>"$work/$w.memory"
@@ -151,7 +148,8 @@ for w in "${workloads[@]}"; do
   rm -rf "$dir/copy" "$dir/copy.proto"
   kb=$(cd "$dir" && /usr/bin/time -f %M "${copy[@]}" 2>&1 | tail -n 1)
   echo "cp $kb" >>"$work/$w.memory"
-  rm -rf "$dir/copy" "$dir/copy.proto" "$dir/Protocal_java" "$dir/Protocal_go" "$dir/Protocal"
+  rm -rf "$dir/copy" "$dir/copy.proto"
+  for p in "${programs[@]}"; do rm -rf "${dir:?}/${outdir[$p]}"; done
 done
 
 python3 "$root/bench/report.py" "$work" "${workloads[@]}"

@@ -5,7 +5,7 @@
 # memory of the same run.
 #
 #   bench/instructions.sh [-b BIN_DIR] [-r RUNS] [WORKLOAD...]
-#       BIN_DIR  folder holding tarnel, fenrik and quorvi (default: the
+#       BIN_DIR  folder holding the programs of languages.bzl (default: the
 #                release build of this tree, built first)
 #       RUNS     timed runs per command for the wall time (default 5, after
 #                1 warm-up); 0 leaves the wall time out
@@ -49,7 +49,6 @@ install_missing "${need[@]}"
 source "$root/bench/workloads.sh"
 out=$work/instructions
 mkdir -p "$out"
-declare -A outdir=([tarnel]=Protocal_java [fenrik]=Protocal_go [quorvi]=Protocal)
 # The output a run starts from: none, or on rerun the earlier run's.
 fresh_output() {  # fresh_output <workload> <program>
   rm -rf "${work:?}/$1/${outdir[$2]}"
@@ -67,7 +66,7 @@ for w in "${workloads[@]}"; do
   rm -f "$out/$w.json"
   if [ "$runs" -gt 0 ]; then
     cmds=()
-    for p in tarnel fenrik quorvi; do
+    for p in "${programs[@]}"; do
       if [ "$w" = rerun ]; then
         restore_rerun_outputs "$p"
         cmds+=(-n "$p" --prepare "cp -rT '$work/rerun/stale/${outdir[$p]}' '$dir/${outdir[$p]}'" "'$bin/$p'")
@@ -80,7 +79,7 @@ for w in "${workloads[@]}"; do
       "${cmds[@]}" >/dev/null)
     rm -rf "$dir/copy"
   fi
-  for p in tarnel fenrik quorvi; do
+  for p in "${programs[@]}"; do
     fresh_output "$w" "$p"
     (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file="$out/$w.$p.callgrind" \
       "$bin/$p" >"$out/$w.$p.console" 2>"$out/$w.$p.valgrind")

@@ -17,9 +17,13 @@ whether each program meets its targets:
 """
 import json
 import os
+import re
 import sys
 
-PROGRAMS = ("tarnel", "fenrik", "quorvi")
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The programs of the table of languages.
+with open(os.path.join(ROOT, "languages.bzl"), encoding="utf-8") as table:
+    PROGRAMS = tuple(re.findall(r'^    \("[^"]*", "([^"]*)", "[^"]*", "[^"]*"\),$', table.read(), re.M))
 MAX_VS_CP = {"corpus": 1.5, "rerun": 1.5, "dense": 10.0}
 MAX_VS_FIRST = {"rerun": 1.0}
 DEFAULT_MAX_VS_CP = 2.0

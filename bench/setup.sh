@@ -9,9 +9,19 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@"
 }
 
+# The programs of the table of languages (languages.bzl), in its order, and
+# each one's output folder and extension (without its dot).
+programs=()
+declare -A outdir=() extension=()
+while IFS='|' read -r program folder ext; do
+  programs+=("$program")
+  outdir[$program]=$folder
+  extension[$program]=$ext
+done < <(sed -n 's/^    ("[^"]*", "\([^"]*\)", "\([^"]*\)", "\.\([^"]*\)"),$/\1|\2|\3/p' languages.bzl)
+
 # Builds the release preset's programs; their folder in `bin`.
 build_release_programs() {
   cmake --preset release >/dev/null
-  cmake --build --preset release --target tarnel fenrik quorvi
+  cmake --build --preset release --target "${programs[@]}"
   bin=$PWD/build/release/programs
 }

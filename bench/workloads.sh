@@ -49,8 +49,6 @@ prepare_workload() {
   esac
 }
 
-declare -A rerun_out=([tarnel]=Protocal_java [fenrik]=Protocal_go [quorvi]=Protocal)
-declare -A rerun_ext=([tarnel]=java [fenrik]=go [quorvi]=ts)
 
 # The earlier run's output of the rerun workload, made by the programs in
 # BIN_DIR over the schemas before the edit: rerun/earlier/<output folder> in
@@ -60,14 +58,14 @@ declare -A rerun_ext=([tarnel]=java [fenrik]=go [quorvi]=ts)
 prepare_rerun_outputs() {
   local bin=$1 p o
   rm -rf "$work/rerun/earlier" "$work/rerun/stale"
-  for p in tarnel fenrik quorvi; do
-    o=${rerun_out[$p]}
+  for p in "${programs[@]}"; do
+    o=${outdir[$p]}
     rm -rf "${work:?}/corpus/$o"
     (cd "$work/corpus" && "$bin/$p" >/dev/null) || true  # some corpus schemas fail, as they should
     mkdir -p "$work/rerun/earlier" "$work/rerun/stale/$o"
     mv "$work/corpus/$o" "$work/rerun/earlier/$o"
     while IFS= read -r f; do
-      f="${f%.proto}.${rerun_ext[$p]}"
+      f="${f%.proto}.${extension[$p]}"
       [ ! -f "$work/rerun/earlier/$o/$f" ] || cp "$work/rerun/earlier/$o/$f" "$work/rerun/stale/$o/"
     done <"$work/rerun/edited.txt"
   done
@@ -76,7 +74,7 @@ prepare_rerun_outputs() {
 # Puts the earlier run's output of program P in place, whole.
 #   restore_rerun_outputs P
 restore_rerun_outputs() {
-  local o=${rerun_out[$1]}
+  local o=${outdir[$1]}
   rm -rf "${work:?}/rerun/$o"
   cp -r "$work/rerun/earlier/$o" "$work/rerun/$o"
 }

@@ -4,13 +4,16 @@
 set(CPACK_PACKAGE_NAME protogen)
 set(CPACK_PACKAGE_VENDOR "protogen maintainers")
 set(CPACK_PACKAGE_CONTACT "Seed 3a017442 maintainers <maintainers@users.noreply.c-seed-3a017442.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plain Java, Go and TypeScript declarations from .proto schemas")
-# The long description, in lines short enough for a Debian control file.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plain data declarations from .proto schemas, a program per language")
+# The long description, in lines short enough for a Debian control file; the
+# programs as the table of languages (languages.bzl) names them.
+string(JOIN ", " protogen_program_list ${PROTOGEN_PROGRAMS})
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "Three command-line generators, tarnel (Java), fenrik (Go) and quorvi"
-  "(TypeScript), read every .proto schema in ./Protol and write one file of"
-  "plain data declarations per schema: an enum per schema enum and a class"
-  "or struct per message, with no serialization code.")
+  "Command-line generators, one per target language:"
+  "${protogen_program_list}."
+  "Each reads every .proto schema in ./Protol and writes one file of plain"
+  "data declarations per schema: an enum per schema enum and a class or"
+  "struct per message, with no serialization code.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)

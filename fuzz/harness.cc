@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 
 #include "pipeline/console.h"
 #include "pipeline/host.h"
 #include "pipeline/memory_system.h"
 #include "schema/parse.h"
 #include "schema/walk.h"
+#include "to_cs/cs.h"
 #include "to_go/go.h"
 #include "to_java/java.h"
 #include "to_ts/ts.h"
@@ -80,6 +82,15 @@ std::string CheckError(const std::string& error) {
   return {};
 }
 
+// C# output: nothing but a line feed ends a line, so that no comment of it
+// ends early (C# ends a line also at CR, NEL, LS and PS).
+std::string CheckCsLines(std::string_view text) {
+  for (std::string_view end : {"\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    if (text.find(end) != text.npos) return "C# output holds a line end other than LF";
+  }
+  return {};
+}
+
 // The job as the programs run it, reading and writing through a host in
 // memory instead of the file system.
 template <class Lang>
@@ -108,6 +119,9 @@ std::string RunJob(std::string_view data, bool& parsed) {
   const std::string& text = written.begin()->second;
   if (text.empty()) return "empty output text";
   if (text.back() != '\n') return "output text does not end with a line feed";
+  if constexpr (std::is_same_v<Lang, to_cs::Cs>) {
+    if (std::string bad = CheckCsLines(text); !bad.empty()) return bad;
+  }
   return CheckText("output text", text);
 }
 
@@ -148,6 +162,7 @@ std::string CheckJob(std::string_view data) {
   std::string problem = RunJob<to_java::Java>(data, parsed);
   if (problem.empty() && parsed) problem = RunJob<to_go::Go>(data, parsed);
   if (problem.empty() && parsed) problem = RunJob<to_ts::Ts>(data, parsed);
+  if (problem.empty() && parsed) problem = RunJob<to_cs::Cs>(data, parsed);
   return problem;
 }
 

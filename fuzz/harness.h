@@ -11,7 +11,7 @@ namespace fuzz {
 // Tokenizes and parses `data`, then walks the tree and reads every text in it.
 std::string CheckParse(std::string_view data);
 
-// One whole schema file job for each of the three languages, run as the
+// One whole schema file job for each language, run as the
 // programs run it but with the input and the output file in memory. Console
 // lines are captured and checked, then dropped.
 std::string CheckJob(std::string_view data);

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Runs two builds of tarnel, fenrik and quorvi over the same inputs and
-compares what they write, file by file and console byte by console byte.
+"""Runs two builds of the programs of the table of languages (languages.bzl)
+over the same inputs and compares what they write, file by file and console
+byte by console byte.
 
   same_bytes.py REF_BIN_DIR NEW_BIN_DIR [--corpus DIR] [--mutants N] [--seed S]
                 [--sets SETS] [--not-stderr]
 
-REF_BIN_DIR and NEW_BIN_DIR each hold the three programs (for instance a
-build of main and build/release/programs). The inputs, each set a ./Protol
+REF_BIN_DIR and NEW_BIN_DIR each hold the programs (for instance a build of
+main and build/release/programs); a program that only one of them holds (a
+language added since) is named and left out. The inputs, each set a ./Protol
 folder in a scratch place:
   corpus      every .proto under --corpus (default ../shared/corpus), flat
   cases       each golden end-to-end case's folder; then fuzz/regressions
@@ -24,13 +26,23 @@ over its own earlier output, as every build after the first runs it. Prints one 
 import argparse
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 
-PROGRAMS = {"tarnel": "Protocal_java", "fenrik": "Protocal_go", "quorvi": "Protocal"}
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def table_of_languages():
+    """Each program of languages.bzl and its output folder, in the table's order."""
+    with open(os.path.join(ROOT, "languages.bzl"), encoding="utf-8") as f:
+        rows = re.findall(r'^    \("[^"]*", "([^"]*)", "([^"]*)", "[^"]*"\),$', f.read(), re.M)
+    return dict(rows)
+
+
+PROGRAMS = table_of_languages()
 
 
 def protos(top):
@@ -247,6 +259,11 @@ def main():
     global COMPARE_STDERR
     COMPARE_STDERR = not args.not_stderr
     ref, new = os.path.abspath(args.ref), os.path.abspath(args.new)
+    for program in list(PROGRAMS):
+        held = [d for d in (ref, new) if os.path.isfile(os.path.join(d, program))]
+        if len(held) < 2:
+            print("%s: only in %s, left out" % (program, " and ".join(held) or "neither"))
+            del PROGRAMS[program]
     sets = args.sets.split(",")
     corpus = protos(args.corpus) if os.path.isdir(args.corpus) else []
     scratch = tempfile.mkdtemp(prefix="same-bytes-")

@@ -127,13 +127,19 @@ void TraceFields(Console& out, const Fields& fields);
 
 template <class Lang>
 void ClassTableInfo<Lang>::DoData(const schema::Node& msg) {
-  const Fields fields(msg);
-  TraceFields(file_content.console(), fields);
-  file_content.Build([&](Writer& w) {
-    WLine<Lang::kClassLine>(w, msg.name());
-    for (const Field& f : fields) Lang::FieldLine(w, f.name, GetOTypeByPbType(f.type));
-    WLine<"}">(w);
-  });
+  if constexpr (requires(BlockText& block) { Lang::ClassBlock(block, msg); }) {
+    // A language whose members are more than a line per ordinary field
+    // (lists, maps) writes its block whole, trace lines included.
+    Lang::ClassBlock(file_content, msg);
+  } else {
+    const Fields fields(msg);
+    TraceFields(file_content.console(), fields);
+    file_content.Build([&](Writer& w) {
+      WLine<Lang::kClassLine>(w, msg.name());
+      for (const Field& f : fields) Lang::FieldLine(w, f.name, GetOTypeByPbType(f.type));
+      WLine<"}">(w);
+    });
+  }
 }
 
 }  // namespace pipeline

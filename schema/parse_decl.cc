@@ -151,7 +151,10 @@ inline Parser::Taken Parser::FieldOnOneLine(std::uint32_t field, Body& out) {
 void Parser::ParseField(Body& out) {
   const std::uint32_t n = Begin(out, Kind::Field);
   if (!tok_.IsPlainName()) {  // most fields start with their type, a plain name
-    if (IsLabel(tok_)) Take();
+    if (IsLabel(tok_)) {
+      if (tok_.Is(Word::Repeated)) At(n).add(Record::kRepeated);
+      Take();
+    }
     if (tok_.Is(Word::Group) && Peek(1).IsName() && Peek(2).Is('=')) {
       ParseGroupRest(n, out);
       return;

@@ -96,9 +96,10 @@ class Record {
     kBlockStyle = 2,  // a comment run holding a block comment
     kLeads = 4,       // a comment run that is the leading comment of the next element
     kBigNumber = 8,   // the number is in the file's number list
+    kRepeated = 16,   // a field declared with the label "repeated"
   };
   // Names longer than this are kept among the rebuilt texts, as views.
-  static constexpr std::uint32_t kMaxNameSize = (1u << 23) - 1;
+  static constexpr std::uint32_t kMaxNameSize = (1u << 22) - 1;
   // The largest field number and type size that a field's `b` holds.
   static constexpr std::uint32_t kMaxFieldNumber = (1u << 24) - 1;
   static constexpr std::uint32_t kMaxTypeSize = 255;
@@ -166,10 +167,10 @@ class Record {
   }
 
  private:
-  // The tag: 5 bits of kind, 4 of flags, 23 of the name's size.
+  // The tag: 5 bits of kind, 5 of flags, 22 of the name's size.
   static constexpr std::uint32_t kKindMask = 31;
   static constexpr unsigned kFlagsShift = 5;
-  static constexpr unsigned kNameSizeShift = 9;
+  static constexpr unsigned kNameSizeShift = 10;
 
   std::uint32_t at_ = 0;
   std::uint32_t tag_ = 0;
@@ -267,6 +268,8 @@ class Node {
   // A comment run: always; a declaration: it has a leading comment.
   bool has_comment() const { return record_->has(Record::kHasComment); }
   bool block_style() const { return record_->has(Record::kBlockStyle); }
+  // A Field: declared "repeated".
+  bool repeated() const { return record_->has(Record::kRepeated); }
   // A comment run: its comment lines; a declaration: those of its leading
   // comment; empty otherwise.
   std::span<const std::string_view> comment() const;

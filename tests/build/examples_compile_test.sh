@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The examples' generated code compiles as it is, with every diagnostic
 # counted: javac on all Java files, go vet on each Go package (a module
-# folder of its own per package), tsc --noEmit on all TypeScript files.
+# folder of its own per package), tsc --noEmit on all TypeScript files, and
+# Mono's C# compiler on each C# file alone, as C# 7.2, the highest it knows.
 # Also compiles the Java output of the golden case java_comment_escapes,
-# whose comments hold backslashes that Java would read as escapes.
+# whose comments hold backslashes that Java would read as escapes, and the C#
+# output of the golden case cs_names, whose names C# refuses or reads as
+# keywords.
 # Usage: examples_compile_test.sh <source folder> <folder of the built programs>
 set -euo pipefail
 source=$1 bin_dir=$2
@@ -16,11 +19,11 @@ skip() { echo "skipped: $*"; }
 work=$scratch/work
 mkdir -p "$work"
 cp -r "$source/examples/Protol" "$work/"
-for program in tarnel fenrik quorvi; do
+for program in tarnel fenrik quorvi velmar; do
   (cd "$work" && "$bin_dir/$program" >/dev/null) || bad "$program failed on the examples"
 done
 count=$(ls "$work/Protol" | wc -l)
-for dir in Protocal_java Protocal_go Protocal; do
+for dir in Protocal_java Protocal_go Protocal Protocal_cs; do
   [ "$(ls "$work/$dir" | wc -l)" -eq "$count" ] || bad "$dir does not hold $count files"
 done
 
@@ -63,5 +66,15 @@ else
   skip "tsc not found (cd tests && npm ci)"
 fi
 
-[ $ran -eq 1 ] || { echo "SKIP: none of javac, go, tsc found"; exit 77; }
+if command -v mcs >/dev/null; then
+  ran=1
+  for file in "$work"/Protocal_cs/*.cs "$source"/tests/e2e/cases/cs_names/velmar/files/Protocal_cs/*.cs; do
+    out=$(mcs -warnaserror -warn:4 -langversion:7.2 -target:library -out:"$scratch/cs.dll" "$file" 2>&1) &&
+      [ -z "$out" ] || bad "mcs $file:"$'\n'"$out"
+  done
+else
+  skip "mcs not found (apt-get install -y mono-mcs)"
+fi
+
+[ $ran -eq 1 ] || { echo "SKIP: none of javac, go, tsc, mcs found"; exit 77; }
 exit $fail

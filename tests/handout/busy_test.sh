@@ -30,11 +30,13 @@
 # Prints PASS or FAIL for each check, what went wrong under a failing one,
 # and the counts; exits 1 when any check fails.
 # Usage: busy_test.sh <Windows programs folder, with <program>.exe> <roots folder>
-#          <holder.exe> <Linux programs folder> <e2e_test> <program>...
+#          <holder.exe> <Linux programs folder> <e2e_test> <program:folder:.extension>...
+# with the row of the table of languages of each program.
 set -uo pipefail
 programs=$1 roots=$2 holder=$3 linux=$4 e2e=$5
 shift 5
-names=("$@")
+rows=("$@")
+names=("${rows[@]%%:*}")
 here=$(cd "$(dirname "$0")" && pwd -P)
 wine=/usr/lib/wine/wine64
 prefix=$roots/wine
@@ -84,14 +86,6 @@ trap cleanup EXIT
 source "$here/checks.sh"
 inputs=()
 
-# Each program's output folder and extension: out, ext.
-target() {
-  case $1 in
-    tarnel) out=Protocal_java ext=.java ;;
-    fenrik) out=Protocal_go ext=.go ;;
-    quorvi) out=Protocal ext=.ts ;;
-  esac
-}
 
 # Schema <name>, its message with one field more when <edited> is 1.
 schema() {

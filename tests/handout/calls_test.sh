@@ -12,11 +12,12 @@
 # Prints PASS or FAIL for each check, with what went wrong; exits 1 when any
 # check fails.
 # Usage: calls_test.sh <Windows programs folder, with <program>.exe> <roots folder>
-#          <Linux programs folder> <program>...
+#          <Linux programs folder> <program:output folder:extension>...
 set -uo pipefail
 programs=$(cd "$1" && pwd -P) roots=$2 linux=$(cd "$3" && pwd -P)
 shift 3
-names=("$@")
+rows=("$@")
+names=("${rows[@]%%:*}")
 here=$(cd "$(dirname "$0")" && pwd -P)
 counter=$here/../../bench/wine_calls.py
 wine=/usr/lib/wine/wine64
@@ -46,13 +47,6 @@ schema() {
   [ "$2" = 0 ] || printf '  string name = 2;\n'
   printf '}\nenum E%s {\n  E%s_NONE = 0;\n}\n' "$1" "$1"
 }
-output() {
-  case $1 in
-    tarnel) out=Protocal_java ;;
-    fenrik) out=Protocal_go ;;
-    quorvi) out=Protocal ;;
-  esac
-}
 
 source "$here/checks.sh"
 
@@ -79,7 +73,7 @@ same_outputs() {
 }
 
 for p in "${names[@]}"; do
-  output "$p"
+  target "$p"
   dir=$scratch/$p expected=$scratch/$p.expected
   mkdir -p "$dir/Protol"
   for i in $(seq $n); do schema "$i" 0 >"$dir/Protol/s$i.proto"; done

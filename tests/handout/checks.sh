@@ -1,7 +1,9 @@
 # The checks of a handout test script, sourced by it: problem() notes what
 # went wrong in the check under way, verdict() ends the check with PASS, or
 # FAIL with its problems and, when the script has set `console` to a file,
-# that run's console; `passed` and `failed` count them.
+# that run's console; `passed` and `failed` count them. target() finds a
+# program's row in `rows` (program:folder:extension, of the table of
+# languages).
 passed=0 failed=0 problems=() console=
 problem() { problems+=("$*"); }
 # Ends a check: PASS, or FAIL with its problems and the console of its run.
@@ -16,4 +18,16 @@ verdict() {
     failed=$((failed + 1))
   fi
   problems=() console=
+}
+
+# Program <p>'s output folder and extension, from its row: out, ext.
+target() {
+  local row
+  for row in "${rows[@]}"; do
+    [ "${row%%:*}" = "$1" ] || continue
+    IFS=: read -r _ out ext <<<"$row"
+    return
+  done
+  echo "FAIL: no row of the table of languages for $1"
+  exit 1
 }

@@ -248,6 +248,30 @@ TEST(Tree, FieldNumbersAndTypesOfAnySize) {
   }
 }
 
+// The label "repeated" stays with its field, however the field is written;
+// the other labels and none leave a field single.
+TEST(Tree, RepeatedFieldsAreMarked) {
+  schema::ParseResult r = schema::Parse(
+      "message M {\n"
+      "  repeated int32 a = 1;\n"
+      "  repeated\n    string b = 2 [packed = true];\n"
+      "  optional int32 c = 3;\n"
+      "  required int32 d = 4;\n"
+      "  int32 e = 5;\n"
+      "  repeated .x.Y f = 6;\n"
+      "  repeated group g = 7;\n"
+      "  map<string, int32> h = 8;\n"
+      "  oneof o { int32 i = 9; }\n"
+      "}");
+  ASSERT_TRUE(r.ok()) << r.error;
+  std::string repeated;
+  for (const schema::Record& rec : r.file->records()) {
+    const schema::Node n(r.file.get(), &rec);
+    if (n.kind() == schema::Kind::Field && n.repeated()) repeated += n.name();
+  }
+  EXPECT_EQ(repeated, "abfg");
+}
+
 TEST(Tree, PositionsCountCodePoints) {
   EXPECT_EQ(
       DumpOf("/* \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80 */ message A {\n\tint32 b = 1; }", true),

@@ -1,0 +1,10 @@
+using System.Collections.Generic;
+/**
+由 .proto 文件生成 ...
+author:kovar  2024.11.27
+*/
+ [System.Serializable]
+ public class Nameless {
+  public int x;
+ }
+

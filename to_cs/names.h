@@ -1,0 +1,180 @@
+// Names and types as C# takes them.
+//
+// A schema's names are ASCII identifiers, some of them with dots (an extend
+// block is named after the extended type, an enum value may be written
+// dotted). C# takes each of them, written so:
+//   - a C# keyword, reserved or contextual, gets '@' before it: @params is
+//     the identifier params, which JsonUtility and reflection see as such;
+//   - a dot, which no C# identifier holds, is written '_', and a leading dot
+//     is left out: extend .base.Options gives the class base_Options;
+//   - a field named as its class, and an enum value named value__ (the
+//     field that holds an enum's number), which C# refuses, get a '_' after
+//     them (see kClash).
+// A type of a message or an enum keeps its dots, as C# reads them, with
+// each part written as above; a leading dot, the schema's way to name a
+// type from the top, is C#'s "global::".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "pipeline/format.h"
+
+namespace to_cs {
+
+// The C# type of a scalar type text ("int32": "int", "bytes": "byte[]"), or
+// empty when the text is no scalar type. Inlined where it is used.
+[[gnu::always_inline]] inline std::string_view ScalarType(std::string_view t) {
+  switch (t.size()) {
+    case 4:
+      if (t == "bool") return "bool";
+      break;
+    case 5:
+      if (t == "int32") return "int";
+      if (t == "int64") return "long";
+      if (t == "float") return "float";
+      if (t == "bytes") return "byte[]";
+      break;
+    case 6:
+      if (t == "string") return "string";
+      if (t == "double") return "double";
+      if (t == "uint32") return "uint";
+      if (t == "uint64") return "ulong";
+      if (t == "sint32") return "int";
+      if (t == "sint64") return "long";
+      break;
+    case 7:
+      if (t == "fixed32") return "uint";
+      if (t == "fixed64") return "ulong";
+      break;
+    case 8:
+      if (t == "sfixed32") return "int";
+      if (t == "sfixed64") return "long";
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+// Whether C# reads `name` as a keyword somewhere (then it is written with
+// '@'). The keywords are looked up by their first character: most names are
+// told apart by its keywords' sizes and second characters alone, the others
+// after a few bytes.
+struct KeywordIndex {
+  static constexpr std::size_t kMostSize = 15;
+  // By first byte: a bit for each size of a keyword (bits 2 to 15); none
+  // for a byte past ASCII, so that the tables below are read for ASCII alone.
+  std::uint16_t sizes[256];
+  // By first character: a bit for each second character of a keyword, of
+  // 'a' to 'z' and '_' (bits 0 to 26); names of another second character
+  // (a digit, a capital) are no keyword.
+  std::uint32_t seconds[128];
+  // By first character and size: where those keywords start in `order`, and
+  // how many there are.
+  std::uint8_t begin[128][kMostSize + 1];
+  std::uint8_t count[128][kMostSize + 1];
+  std::uint8_t order[128];  // indexes of kKeywords, by first character and size
+};
+extern const KeywordIndex kKeywordIndex;
+extern const std::string_view kKeywords[];
+inline bool IsKeyword(std::string_view name) {
+  // Sizes 0 and 1, which no keyword has, wrap around to large ones here.
+  if (name.size() - 2 > KeywordIndex::kMostSize - 2) return false;
+  const auto first = static_cast<unsigned char>(name[0]);
+  if (!((kKeywordIndex.sizes[first] >> name.size()) & 1)) return false;
+  const auto second = static_cast<unsigned char>(name[1]);
+  const unsigned bit = second == '_' ? 26u : second - unsigned{'a'};
+  if (bit > 26 || !((kKeywordIndex.seconds[first] >> bit) & 1)) return false;
+  const unsigned begin = kKeywordIndex.begin[first][name.size()];
+  const unsigned end = begin + kKeywordIndex.count[first][name.size()];
+  for (unsigned k = begin; k < end; ++k) {
+    const std::string_view keyword = kKeywords[kKeywordIndex.order[k]];
+    std::size_t i = 1;
+    while (i < name.size() && keyword[i] == name[i]) ++i;
+    if (i == name.size()) return true;
+  }
+  return false;
+}
+
+// What goes before `name`: '@' before a keyword, nothing before any other
+// name. A view of its own size, so that no line measures it again.
+inline std::string_view AtSign(std::string_view name) {
+  return IsKeyword(name) ? std::string_view("@") : std::string_view();
+}
+
+// Whether a name holds a dot.
+inline bool HasDot(std::string_view name) { return name.find('.') != name.npos; }
+
+// What is written after a name that C# refuses where it stands.
+inline constexpr std::string_view kClash = "_";
+
+// Writes the declared name `name` as a C# identifier, with `after` behind it.
+void PutName(pipeline::Writer& w, std::string_view name, std::string_view after = {});
+// The same for a name without dots (a field's).
+inline void PutPlainName(pipeline::Writer& w, std::string_view name, std::string_view after = {}) {
+  w.Line<"%s%s%s">(AtSign(name), name, after);
+}
+
+// Whether `field`, written as an identifier, is the identifier `owner`
+// (a declared name) is written as.
+bool SameAsDotted(std::string_view field, std::string_view owner);
+// The name of a class, as its fields are compared with it: its size as an
+// identifier is found once, for all of them.
+class Owner {
+ public:
+  explicit Owner(std::string_view name)
+      : name_(name), size_(name.starts_with('.') ? name.size() - 1 : name.size()) {}
+  // Whether `field` is written as the class's name.
+  bool IsNamed(std::string_view field) const {
+    if (field.size() != size_) return false;  // most fields, at once
+    if (size_ == name_.size() && field == name_) return true;
+    return SameAsDotted(field, name_);
+  }
+
+ private:
+  std::string_view name_;
+  std::size_t size_;
+};
+
+// A type text as one piece of a line: `prefix` ('@' before a keyword, or
+// "global::" for a leading dot) and `text`, the C# type when it is a scalar
+// type or a name whose parts need nothing of their own: most names. `whole`
+// is false for the others (a part that is a keyword, an empty part past the
+// first), which PutQualified writes part by part.
+struct TypePiece {
+  std::string_view prefix;
+  std::string_view text;
+  bool whole;
+};
+// The same for the name of a message, an enum or a package: a search for
+// each dot, and a look at each part for a keyword.
+inline TypePiece QualifiedPiece(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (dot == name.npos) return {AtSign(name), name, true};
+  for (std::size_t from = 0;;) {
+    const std::string_view part = name.substr(from, dot - from);
+    // An empty part but the first (a leading dot) is written part by part.
+    if (part.empty() ? from != 0 : IsKeyword(part)) return {"", name, false};
+    if (dot == name.npos) break;
+    from = dot + 1;
+    dot = name.find('.', from);
+  }
+  if (name[0] == '.') return {"global::", name.substr(1), true};
+  return {"", name, true};
+}
+[[gnu::always_inline]] inline TypePiece PieceOf(std::string_view pbType) {
+  if (const std::string_view scalar = ScalarType(pbType); !scalar.empty()) return {"", scalar, true};
+  return QualifiedPiece(pbType);
+}
+
+// Writes a dotted name as C# reads it: each part as an identifier, dots
+// kept, a leading dot as "global::".
+void PutQualified(pipeline::Writer& w, std::string_view name);
+
+// Writes the C# type of the type text `pbType`: a scalar type, or the name
+// of a message or an enum (PutQualified).
+void PutType(pipeline::Writer& w, std::string_view pbType);
+
+}  // namespace to_cs

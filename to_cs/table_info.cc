@@ -1,0 +1,284 @@
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pipeline/console.h"
+#include "to_cs/cs.h"
+#include "to_cs/names.h"
+
+namespace to_cs {
+namespace {
+
+// What ends a C# line comment: CR, LF, and NEL, LS and PS in UTF-8.
+bool IsLineEnd(std::string_view text, std::size_t i) {
+  const char c = text[i];
+  if (c == '\r' || c == '\n') return true;
+  if (c == '\xC2') return i + 1 < text.size() && text[i + 1] == '\x85';
+  if (c == '\xE2') return i + 2 < text.size() && text[i + 1] == '\x80' && (text[i + 2] == '\xA8' || text[i + 2] == '\xA9');
+  return false;
+}
+std::size_t LineEndSize(char first) { return first == '\xC2' ? 2 : first == '\xE2' ? 3 : 1; }
+
+bool HasLineEnd(std::string_view line) {
+  // A comment line holds no LF; of the others, each starts with one of
+  // three bytes, each looked for in one search.
+  if (line.find('\r') != line.npos) return true;
+  for (const char first : {'\xC2', '\xE2'}) {
+    for (std::size_t i = line.find(first); i != line.npos; i = line.find(first, i + 1)) {
+      if (IsLineEnd(line, i)) return true;
+    }
+  }
+  return false;
+}
+
+// The comment lines of an enum as one C# line comment takes them: a line
+// end kept in a line (a carriage return of a Windows line end, a NEL or a
+// line separator) would end the comment and turn the rest into code, so it
+// is left out. The lines are copied only when one of them holds one.
+class CommentLines {
+ public:
+  explicit CommentLines(std::span<const std::string_view> lines) : lines_(lines) {
+    if (std::none_of(lines.begin(), lines.end(), HasLineEnd)) return;
+    kept_.reserve(lines.size());  // views_ point into kept_: no reallocation
+    views_.reserve(lines.size());
+    for (std::string_view line : lines) {
+      std::string& s = kept_.emplace_back();
+      for (std::size_t i = 0; i < line.size();) {
+        if (IsLineEnd(line, i)) {
+          i += LineEndSize(line[i]);
+        } else {
+          s += line[i++];
+        }
+      }
+      views_.emplace_back(s);
+    }
+    lines_ = views_;
+  }
+  CommentLines(const CommentLines&) = delete;
+  CommentLines& operator=(const CommentLines&) = delete;
+  std::span<const std::string_view> lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> kept_;
+  std::vector<std::string_view> views_;
+  std::span<const std::string_view> lines_;
+};
+
+// Whether every value of the enum fits C#'s default enum type, int.
+bool FitsInt(const schema::Node& e) {
+  for (const schema::Node& v : e.children()) {
+    if (v.kind() != schema::Kind::EnumValue) continue;
+    const std::int64_t n = v.number();
+    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return false;
+  }
+  return true;
+}
+
+// A field of a class: an ordinary field, a map field or a field of a oneof.
+struct Member {
+  std::string_view name;
+  std::string_view type;  // the type text, before the type map
+  enum Shape : std::uint8_t { kOne, kList, kMap } shape;
+};
+
+// The fields of a message that its class holds, in source order: its
+// ordinary fields, its map fields and the fields of its oneofs (a oneof is
+// one of its fields set, which a class of plain fields holds as each of
+// them). Groups are left out, as in every language. Read once, for the
+// block and its trace lines.
+class Members {
+ public:
+  explicit Members(const schema::Node& m) {
+    for (const schema::Node& c : m.children()) {
+      switch (c.kind()) {
+        case schema::Kind::Field:
+          Add({c.name(), c.field_type(), c.repeated() ? Member::kList : Member::kOne});
+          break;
+        case schema::Kind::MapField:
+          Add({c.name(), c.field_type(), Member::kMap});
+          break;
+        case schema::Kind::Oneof:
+          for (const schema::Node& f : c.children()) {
+            if (f.kind() == schema::Kind::Field) Add({f.name(), f.field_type(), Member::kOne});
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  Members(const Members&) = delete;
+  Members& operator=(const Members&) = delete;
+  const Member* begin() const { return more_.empty() ? in_place_.items : more_.data(); }
+  const Member* end() const { return begin() + size_; }
+
+ private:
+  static constexpr std::size_t kInPlace = 32;
+  void Add(const Member& member) {
+    if (size_ < kInPlace) {
+      in_place_.items[size_++] = member;
+      return;
+    }
+    if (more_.empty()) more_.assign(in_place_.items, in_place_.items + kInPlace);
+    more_.push_back(member);
+    ++size_;
+  }
+  // Room for the first members, left as it is until they are stored (a
+  // class's block is built for every message: clearing room for 32 of
+  // them cost more than storing its fields).
+  union InPlace {
+    InPlace() {}
+    Member items[kInPlace];
+  } in_place_;
+  std::vector<Member> more_;  // all of them, when they are more
+  std::size_t size_ = 0;
+};
+
+// The key and value type texts of a map field's type "map<K,V>".
+void SplitMap(std::string_view type, std::string_view& key, std::string_view& value) {
+  const auto trim = [](std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);
+    return t;
+  };
+  const std::size_t open = type.find('<');
+  const std::size_t comma = type.find(',', open);
+  const std::size_t close = type.rfind('>');
+  key = trim(type.substr(open + 1, comma - open - 1));
+  value = trim(type.substr(comma + 1, close - comma - 1));
+}
+
+}  // namespace
+
+std::string_view Cs::TypeMap(std::string_view pbType) { return ScalarType(pbType); }
+
+void Cs::Head(pipeline::Writer& w, std::string_view packageName, std::string_view Name) {
+  pipeline::FrameLine<"using System.Collections.Generic;">(w);
+  pipeline::Banner<"author:kovar  2024.11.27">(w, Name);
+  if (packageName.empty()) return;
+  if (const TypePiece piece = QualifiedPiece(packageName); piece.whole) {
+    w.Line<"namespace %s%s {\n">(piece.prefix, piece.text);
+    return;
+  }
+  w.Line<"namespace ">();
+  PutQualified(w, packageName);
+  w.Line<" {\n">();
+}
+
+void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
+  std::optional<CommentLines> comment;
+  if (e.has_comment()) comment.emplace(e.comment());
+  block.Build([&](pipeline::Writer& w) {
+    if (comment) pipeline::BlockLine<"//%s">(w, comment->lines());
+    // An enum's name is one identifier, without dots. Numbers beyond int
+    // need an enum type of 64 bits.
+    const std::string_view enum_name = e.name();
+    const std::string_view type = FitsInt(e) ? std::string_view() : std::string_view(" : long");
+    w.Line<" public enum %s%s%s {\n">(AtSign(enum_name), enum_name, type);
+    for (const schema::Node& v : e.children()) {
+      if (v.kind() != schema::Kind::EnumValue) continue;
+      const std::string_view name = v.name();
+      // C# keeps an enum's number in a field named value__.
+      const std::string_view after = name == "value__" ? kClash : std::string_view{};
+      if (!HasDot(name)) {
+        w.Line<"  %s%s%s = %d,\n">(AtSign(name), name, after, v.number());
+      } else {
+        w.Line<"  ">();
+        PutName(w, name, after);
+        w.Line<" = %d,\n">(v.number());
+      }
+    }
+    pipeline::BlockLine<"}">(w);
+  });
+}
+
+namespace {
+
+// The line of a map field: "  public Dictionary<<key>, <value>> <name>;".
+// Apart from the line of the other fields, which it would slow down there.
+[[gnu::noinline]] void MapLine(pipeline::Writer& w, const Member& f, std::string_view at, std::string_view after) {
+  std::string_view key, value;
+  SplitMap(f.type, key, value);
+  if (const TypePiece k = PieceOf(key), v = PieceOf(value); k.whole && v.whole) {
+    w.Line<"  public Dictionary<%s%s, %s%s">(k.prefix, k.text, v.prefix, v.text);
+  } else {
+    w.Line<"  public Dictionary<">();
+    PutType(w, key);
+    w.Line<", ">();
+    PutType(w, value);
+  }
+  w.Line<"> %s%s%s;\n">(at, f.name, after);
+}
+
+// The line of a field other than the most: a map field, a name with '@'
+// before it or '_' after it, a type with '@' or "global::" or written part
+// by part. Apart from the line of the others, as MapLine.
+[[gnu::noinline]] void OtherLine(pipeline::Writer& w, const Member& f, const TypePiece& t, const Owner& owner) {
+  // C# refuses a member named as its class.
+  const std::string_view after = owner.IsNamed(f.name) ? kClash : std::string_view{};
+  const std::string_view at = AtSign(f.name);
+  if (f.shape == Member::kMap) {
+    MapLine(w, f, at, after);
+  } else if (t.whole && after.empty()) {
+    if (f.shape == Member::kList) {
+      w.Line<"  public List<%s%s> %s%s;\n">(t.prefix, t.text, at, f.name);
+    } else {
+      w.Line<"  public %s%s %s%s;\n">(t.prefix, t.text, at, f.name);
+    }
+  } else if (f.shape == Member::kList) {
+    w.Line<"  public List<">();
+    PutType(w, f.type);
+    w.Line<"> %s%s%s;\n">(at, f.name, after);
+  } else {
+    w.Line<"  public ">();
+    PutType(w, f.type);
+    w.Line<" %s%s%s;\n">(at, f.name, after);
+  }
+}
+
+// The line of one field of a class: "  public <type> <name>;".
+[[gnu::always_inline]] inline void FieldLine(pipeline::Writer& w, const Member& f, const Owner& owner) {
+  if (f.shape != Member::kMap) {
+    const TypePiece t = PieceOf(f.type);
+    if (t.whole && t.prefix.empty() && !IsKeyword(f.name) && !owner.IsNamed(f.name)) {
+      // Nearly every field: one line at once.
+      if (f.shape == Member::kList) {
+        w.Line<"  public List<%s> %s;\n">(t.text, f.name);
+      } else {
+        w.Line<"  public %s %s;\n">(t.text, f.name);
+      }
+      return;
+    }
+    OtherLine(w, f, t, owner);
+    return;
+  }
+  OtherLine(w, f, {}, owner);
+}
+
+}  // namespace
+
+void Cs::ClassBlock(pipeline::BlockText& block, const schema::Node& m) {
+  const Members members(m);
+  block.console().Lines([&](pipeline::Writer& w) {
+    for (const Member& f : members) w.Line<"  Field: %s:%s \n">(f.name, f.type);
+  });
+  block.Build([&](pipeline::Writer& w) {
+    const std::string_view owner = m.name();
+    if (m.kind() == schema::Kind::Message) {
+      // A message's name is one identifier, without dots.
+      w.Line<" [System.Serializable]\n public class %s%s {\n">(AtSign(owner), owner);
+    } else {
+      w.Line<" [System.Serializable]\n public class ">();
+      PutName(w, owner);
+      w.Line<" {\n">();
+    }
+    const Owner named(owner);
+    for (const Member& f : members) FieldLine(w, f, named);
+    pipeline::BlockLine<"}">(w);
+  });
+}
+
+}  // namespace to_cs
