@@ -4,7 +4,7 @@
 #
 #   bench/wine.sh [RUNS] [PROGRAM...]
 #       RUNS timed runs of each command (default 5, after one warm-up each);
-#       PROGRAMS: tarnel, fenrik, quorvi (default all three).
+#       PROGRAMS: of the table of languages (default all of them).
 #   WINDOWS=DIR LINUX=DIR bench/wine.sh ...
 #       The programs to time: DIR/<program>.exe (default
 #       build/windows-x64/programs, the windows-x64 preset) and DIR/<program>
@@ -34,8 +34,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 runs=${1:-5}
 shift $(($# < 1 ? $# : 1))
-programs=("$@")
-[ ${#programs[@]} -gt 0 ] || programs=(tarnel fenrik quorvi)
+source "$root/bench/setup.sh"  # the programs of the table of languages
+[ $# -eq 0 ] || programs=("$@")
 windows=${WINDOWS:-$root/build/windows-x64/programs}
 linux=${LINUX:-$root/build/release/programs}
 count=${COUNT:-1}

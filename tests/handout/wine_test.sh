@@ -151,7 +151,7 @@ export PROTOGEN_PROGRAMS=$programs PROTOGEN_RUNNER=$runner
 export PROTOGEN_COPY_SCHEMAS=1 PROTOGEN_OTHER_LISTING_ORDER=1
 echo "programs of $programs under $wine_version, as: $PROTOGEN_RUNNER $programs/<program>"
 
-# Only the cases of the programs given; the rerun runs all three. Not the
+# Only the cases of the programs given; the rerun runs them all. Not the
 # schemas that are links leading nowhere or to themselves: Wine lists only
 # the names it can look up, and leaves them out. Nor the outputs whose names
 # differ in case alone: where names ignore case they are one file, the last

@@ -1,4 +1,4 @@
-// Hostile and broken inputs, run through the three built programs: schemas
+// Hostile and broken inputs, run through the built programs: schemas
 // that are huge, deeply nested, binary or malformed, entries that cannot be
 // read, and output places that cannot be written. In every case the program
 // prints the usual line for the failing file, goes on with the next one,
@@ -647,7 +647,7 @@ TEST(Size, HundredMegabyteSchema) {
     ASSERT_TRUE(f.good());
   }
   const double mb = static_cast<double>(size) / (1 << 20);
-  // The three programs run side by side: each writes its own folder.
+  // The programs run side by side: each writes its own folder.
   const std::vector<Target> targets = Targets();
   std::vector<Started> started;
   for (const Target& t : targets) started.push_back(Start(work, t.binary, t.program));
