@@ -71,7 +71,7 @@ median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 
 # Gets the folder of run <run> of program <p> ready: sets dir and cmd_dir.
 ready() {
-  local run=$1 p=$2 o=${rerun_out[$2]}
+  local run=$1 p=$2 o=${outdir[$2]}
   case $run in
     first) dir=$work/corpus; rm -rf "${dir:?}/$o" ;;
     rerun) dir=$work/corpus ;;  # the outputs that the run before wrote
