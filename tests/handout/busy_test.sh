@@ -96,33 +96,97 @@ schema() {
 
 # Runs program <p> under Wine in <dir>, within the limit: sets status (124:
 # killed at the limit), took (seconds) and console (its standard output).
+# A run that failed without a byte on either stream never reached the
+# program's main, which prints its banner first: Wine ended it as it now and
+# then ends one of several programs starting together. That run is made
+# again (three times in all), and said so.
 run_wine() {
-  local dir=$1 p=$2 start
+  local dir=$1 p=$2 start try
   console=$dir.console
-  start=$(date +%s%N)
-  (cd "$dir" && exec timeout -k 5 "$limit" "$wine" "$programs/$p.exe" </dev/null >"$console" 2>"$dir.stderr")
-  status=$?
-  took=$((($(date +%s%N) - start) / 1000000000))
+  for try in 1 2 3; do
+    start=$(date +%s%N)
+    (cd "$dir" && exec timeout -k 5 "$limit" "$wine" "$programs/$p.exe" </dev/null >"$console" 2>"$dir.stderr")
+    status=$?
+    took=$((($(date +%s%N) - start) / 1000000000))
+    if [ $status = 0 ] || [ $status = 124 ] || [ -s "$console" ] || [ -s "$dir.stderr" ]; then break; fi
+    echo "    note: Wine ended $p before it ran, status $status (try $try of 3)"
+  done
+}
+
+# Starts holder.exe on <file> (a path in <dir>) with share <share>, for
+# <how>: milliseconds, or "stdin" until its input, the fifo <log>.in, closes.
+# Its output goes to <log>. Sets started_pid, and started_input: our end of
+# the fifo.
+start_holder() {
+  local dir=$1 file=$2 share=$3 how=$4 log=$5
+  rm -f "$log" "$log.in" && mkfifo "$log.in"
+  (cd "$dir" && exec timeout -k 5 120 "$wine" "$holder" hold "$share" "$how" "$file" \
+     <"$log.in" >"$log" 2>&1) &
+  started_pid=$!
+  exec {started_input}>"$log.in"
+}
+
+# Waits up to a minute for the holder <pid>, whose output is <log>, to hold
+# its file. Returns 0 once it says so; 1 when it ended having said why, or is
+# still silent after the minute; 2 when it ended without a word. holder.c
+# says why whenever it fails, so an end without a word is Wine's own: with
+# several programs starting together, Wine now and then ends one before its
+# main runs.
+await_holder() {
+  local log=$1 pid=$2 i
+  for i in $(seq 600); do
+    grep -q '^holding' "$log" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q '^holding' "$log" 2>/dev/null && return 0
+  if kill -0 "$pid" 2>/dev/null || [ -s "$log" ]; then return 1; fi
+  return 2
+}
+
+# Runs holder.exe with <argument>... in the current folder, its output on
+# ours, made again (three times in all) when it failed without a word, as
+# await_holder tells Wine's end from the holder's.
+holder_run() {
+  local try got status
+  for try in 1 2 3; do
+    got=$("$wine" "$holder" "$@" 2>&1)
+    status=$?
+    [ $status != 0 ] && [ -z "$got" ] || break
+  done
+  [ -z "$got" ] || printf '%s\n' "$got"
+  return $status
+}
+
+# Holds <file> as start_holder does and returns once the holder holds it,
+# starting the holder again (three times in all) when Wine ended it without a
+# word. Sets held_pid and held_input. Returns 1, the problem said, when it
+# could not hold the file.
+hold_file() {
+  local dir=$1 file=$2 share=$3 how=$4 log=$5 try result
+  for try in 1 2 3; do
+    start_holder "$dir" "$file" "$share" "$how" "$log"
+    held_pid=$started_pid held_input=$started_input
+    await_holder "$log" "$held_pid"
+    result=$?
+    [ $result = 0 ] && return 0
+    exec {held_input}>&-
+    kill "$held_pid" 2>/dev/null
+    wait "$held_pid" 2>/dev/null
+    [ $result = 2 ] || break
+    echo "    note: Wine ended the holder of $file before it ran (try $try of 3)"
+  done
+  problem "the holder could not hold $file: $(cat "$log" 2>/dev/null)"
+  held_pid=
+  return 1
 }
 
 # Starts the holder on <file> (a path in <dir>) with share <share>, for
 # <how>: milliseconds, or "stdin" until release closes its input. Returns
 # once it holds the file; 1 when it could not.
 hold() {
-  local dir=$1 file=$2 share=$3 how=$4 i
-  rm -f "$dir.holder-in" && mkfifo "$dir.holder-in"
-  (cd "$dir" && exec timeout -k 5 120 "$wine" "$holder" hold "$share" "$how" "$file" \
-     <"$dir.holder-in" >"$dir.holder-out" 2>&1) &
-  holder_pid=$!
-  exec {holder_input}>"$dir.holder-in"
-  for i in $(seq 300); do
-    grep -q '^holding' "$dir.holder-out" 2>/dev/null && return 0
-    kill -0 "$holder_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  problem "the holder could not hold $file: $(cat "$dir.holder-out" 2>/dev/null)"
-  release
-  return 1
+  hold_file "$1" "$2" "$3" "$4" "$1.holder-out" || return 1
+  holder_pid=$held_pid holder_input=$held_input
 }
 # Lets go of the held file (at once, or when the holder's time is up).
 release() {
@@ -200,7 +264,7 @@ expect_no_temporary() {
 }
 expect_attribute() {  # <dir> <name> readonly|writable, as the holder reads it
   local got
-  got=$(cd "$1/$out" && "$wine" "$holder" attributes "$2" | tr -d '\r')
+  got=$(cd "$1/$out" && holder_run attributes "$2" | tr -d '\r')
   [ "$got" = "$3" ] || problem "$2 is $got, not $3"
 }
 # The run wrote what the Linux program writes.
@@ -261,18 +325,26 @@ for p in "${names[@]}"; do
   for s in "${held[@]}" free; do schema "$s" 0 >"$dir/Protol/$s.proto"; done
   (cd "$dir" && "$linux/$p" >/dev/null) || problem "the Linux $p failed on the old schemas"
   for s in "${held[@]}" free; do schema "$s" 1 >"$dir/Protol/$s.proto"; done
+  # Started together, so that their start-ups overlap; one that Wine ended
+  # before it ran is started again on its own.
   holders=()
   for s in "${held[@]}"; do
-    rm -f "$dir.$s-in" && mkfifo "$dir.$s-in"
-    (cd "$dir" && exec timeout -k 5 120 "$wine" "$holder" hold none stdin "$out/$s$ext" \
-       <"$dir.$s-in" >"$dir.$s-out" 2>&1) &
-    holders+=($!)
-    exec {input}>"$dir.$s-in"
-    inputs+=("$input")
+    start_holder "$dir" "$out/$s$ext" none stdin "$dir.$s-out"
+    holders+=("$started_pid")
+    inputs+=("$started_input")
   done
-  for s in "${held[@]}"; do
-    for i in $(seq 300); do grep -q '^holding' "$dir.$s-out" 2>/dev/null && break; sleep 0.1; done
-    grep -q '^holding' "$dir.$s-out" || problem "the holder could not hold $s$ext: $(cat "$dir.$s-out")"
+  for i in "${!held[@]}"; do
+    s=${held[$i]}
+    await_holder "$dir.$s-out" "${holders[$i]}"
+    case $? in
+      0) ;;
+      2) echo "    note: Wine ended the holder of $s$ext before it ran"
+         input=${inputs[$i]} && exec {input}>&-
+         if hold_file "$dir" "$out/$s$ext" none stdin "$dir.$s-out"; then
+           holders[$i]=$held_pid inputs[$i]=$held_input
+         fi ;;
+      *) problem "the holder could not hold $s$ext: $(cat "$dir.$s-out")" ;;
+    esac
   done
   run_wine "$dir" "$p"
   for input in "${inputs[@]}"; do exec {input}>&-; done
@@ -348,7 +420,7 @@ for p in "${names[@]}"; do
   dir=$scratch/$((n += 1))
   prepare "$dir" "$p" ""
   cp "$dir/$out/$b" "$dir.old-b"
-  (cd "$dir/$out" && "$wine" "$holder" readonly "$b") || problem "the holder could not make $b read-only"
+  (cd "$dir/$out" && holder_run readonly "$b") || problem "the holder could not make $b read-only"
   touch -d @1000000000 "$dir/$out/$b"
   run_wine "$dir" "$p"
   expect_status 1
@@ -364,7 +436,7 @@ for p in "${names[@]}"; do
   # A read-only output, unchanged: left untouched.
   dir=$scratch/$((n += 1))
   prepare "$dir" "$p" "b"
-  (cd "$dir/$out" && "$wine" "$holder" readonly "$b") || problem "the holder could not make $b read-only"
+  (cd "$dir/$out" && holder_run readonly "$b") || problem "the holder could not make $b read-only"
   touch -d @1000000000 "$dir/$out/$b"
   run_wine "$dir" "$p"
   expect_status 0
