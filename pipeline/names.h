@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace pipeline {
@@ -39,19 +40,23 @@ class OutputsIgnoringCase {
   void Reserve(std::size_t count);
 
  private:
+  // A slot of the table: the low half of a name's hash, and which name it
+  // is (1 + its place in names_; 0: a free slot). Eight bytes with no
+  // constructor, so that a new table is one block of zeros.
   struct Slot {
-    std::uint64_t hash = 0;
-    std::string_view name;  // empty: a free slot
+    std::uint32_t hash;
+    std::uint32_t entry;
   };
   // The slot of the name whose output is `base` ignoring case (its hash
   // `hash`), or the free slot where it goes.
-  Slot& Find(std::string_view base, std::uint64_t hash);
+  Slot& Find(std::string_view base, std::uint32_t hash);
   void Grow(std::size_t size);
 
   std::string_view folder_;
   std::string_view extension_;
-  std::vector<Slot> slots_;  // a power of two of them, at most half taken
-  std::size_t taken_ = 0;
+  std::vector<std::string_view> names_;  // the entry names, in the order saved
+  std::unique_ptr<Slot[]> slots_;        // a power of two of them, at most half taken
+  std::size_t slot_count_ = 0;
 };
 
 }  // namespace pipeline

@@ -1,5 +1,7 @@
 #include "pipeline/names.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +97,39 @@ TEST(Names, OutputsThatAreOneFileWhereNamesIgnoreCaseAreTold) {
             "Protol/Item7.proto: warning: its output out/Item7.java and that of Protol/item7.proto" + tail +
                 "Protol/ITEM999.proto: warning: its output out/ITEM999.java and that of Protol/item999.proto" + tail +
                 "Protol/aB.proto: warning: its output out/aB.java and that of Protol/Ab.proto" + tail);
+}
+
+// The hash takes a name in steps of sixteen and eight bytes and its last
+// bytes apart: a capital at any place of a name of any length up to three
+// steps is told as the same file, and a letter changed there is not.
+TEST(Names, ACapitalAnywhereInANameOfAnyLengthIsTheSameFile) {
+  std::vector<std::string> names;
+  std::size_t told = 0;
+  for (std::size_t size = 1; size <= 48; ++size) {
+    const std::string lower(size, 'k');
+    names.push_back(lower + ".proto");
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string capital = lower;
+      capital[at] = 'K';
+      names.push_back(capital + ".proto");
+      std::string other = lower;
+      other[at] = 'j';
+      names.push_back(other + ".proto");
+      ++told;
+    }
+  }
+  Console console(platform::kNoHandle);
+  Diagnostics diagnostics(console, platform::kNoHandle, platform::kNoHandle, "test");
+  diagnostics.Capture(true);
+  OutputsIgnoringCase outputs("./out", ".cs");
+  std::string path;
+  for (const std::string& name : names) {
+    JoinPath("./Protol", name, path);
+    outputs.Saved(name, path, diagnostics);
+  }
+  const std::string_view captured = diagnostics.Captured();
+  EXPECT_EQ(static_cast<std::size_t>(std::count(captured.begin(), captured.end(), '\n')), told);
+  EXPECT_EQ(captured.find('j'), std::string::npos) << captured;
 }
 
 }  // namespace
