@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -65,14 +64,6 @@ std::string ConsoleFault(const Target& t, const std::string& console) {
   return {};
 }
 
-// A run of another build's program that failed without a byte on either
-// stream never reached the program's main, which prints its banner first:
-// its runner ended it. Wine does so now and then with several programs
-// starting together, before any of their code runs.
-bool EndedBeforeItRan(const RunResult& result) {
-  return TestingOtherPrograms() && result.status != 0 && result.out.empty() && result.err.empty();
-}
-
 class Overlap : public testing::TestWithParam<Target> {};
 
 TEST_P(Overlap, RunsStartedTogetherInOneFolderAreEachRight) {
@@ -103,12 +94,7 @@ TEST_P(Overlap, RunsStartedTogetherInOneFolderAreEachRight) {
       for (int r = 0; r < kRuns; ++r)
         started.push_back(Start(work, binary, testing_build::Numbered("run", r, "")));
       for (int r = 0; r < kRuns; ++r) {
-        RunResult result = Finish(started[r]);
-        if (EndedBeforeItRan(result)) {
-          std::cout << "note: run " << r << " ended before it ran (status " << result.status
-                    << ", not a byte on either stream): made again alone\n";
-          result = RunIn(work, binary);
-        }
+        const RunResult result = Finish(started[r]);
         EXPECT_EQ(result.status, 0) << "run " << r;
         EXPECT_EQ(ConsoleFault(t, result.out), "") << "run " << r;
       }
