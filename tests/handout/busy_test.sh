@@ -500,9 +500,13 @@ for p in "${names[@]}"; do
 
   # Overlapping runs, by the e2e suite's test (its console is the run's here).
   console=$scratch/overlap-$p.txt
+  rm -f "$scratch/wine-retries"
   PROTOGEN_PROGRAMS=$programs PROTOGEN_RUNNER="timeout -k 5 $limit $here/in_wine.sh" PROTOGEN_OVERLAP_ROUNDS=1 \
+    PROTOGEN_WINE_RETRIES=$scratch/wine-retries \
     "$e2e" --gtest_brief=1 --gtest_filter="Programs/Overlap.*/$p" >"$console" 2>&1 ||
     problem "8 runs started together failed (the lines below)"
+  [ ! -s "$scratch/wine-retries" ] ||
+    echo "    note: Wine ended $(wc -l <"$scratch/wine-retries") of the runs before they ran; in_wine.sh made each again"
   grep -q '^\[  PASSED  \] 1 test' "$console" || problem "the overlap test did not pass"
   [ ${#problems[@]} -gt 0 ] || : >"$console"
   verdict "$p: 8 runs started together, in a fresh folder and over stale outputs: each right"

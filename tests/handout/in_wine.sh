@@ -21,6 +21,42 @@ else
   set -- "$program.exe" "$@"
 fi
 if [ -n "$root" ]; then
-  exec "$(dirname "$0")/in_root.sh" "$root" /usr/lib/wine/wine64 "$@"
+  set -- "$(dirname "$0")/in_root.sh" "$root" /usr/lib/wine/wine64 "$@"
+else
+  set -- /usr/lib/wine/wine64 "$@"
 fi
-exec /usr/lib/wine/wine64 "$@"
+
+# Wine now and then ends a program before its main runs, most often with
+# several starting at once: status 1, and not a byte written. The programs
+# print their banner first, and every way they fail writes a line, so a run
+# that failed while its standard output, a regular file, got no byte, nor its
+# standard error where that is a regular file too, never ran. It is made
+# again, three tries in all. Each such try is counted in the file that
+# PROTOGEN_WINE_RETRIES names, when it is set, so that the test can say so.
+# Where a stream is a pipe or a device, what it got cannot be told, and the
+# run is taken as it ended.
+
+# The size of the regular file that descriptor $1 writes to, or "-".
+size_of() {
+  if [ -f "/proc/$$/fd/$1" ]; then stat -L -c %s "/proc/$$/fd/$1"; else echo -; fi
+}
+# Runs the command, a child of this shell with its standard input, and
+# passes on the signals that end this shell; returns its status.
+run_once() {
+  "$@" <&0 &
+  child=$!
+  while :; do
+    wait "$child"
+    status=$?
+    kill -0 "$child" 2>/dev/null || return "$status"
+  done
+}
+trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
+for try in 1 2 3; do
+  out=$(size_of 1) err=$(size_of 2)
+  run_once "$@"
+  status=$?
+  [ "$status" != 0 ] && [ "$out" != - ] && [ "$out" = "$(size_of 1)" ] && [ "$err" = "$(size_of 2)" ] || break
+  [ -z "${PROTOGEN_WINE_RETRIES:-}" ] || echo "$*" >>"$PROTOGEN_WINE_RETRIES"
+done
+exit "$status"

@@ -144,6 +144,8 @@ if [ "$place" = node ]; then
   export PROTOGEN_SCRATCH=$project
 fi
 export PROTOGEN_PROGRAMS=$programs PROTOGEN_RUNNER=$runner
+# The runs that Wine ended before they ran, which in_wine.sh made again.
+export PROTOGEN_WINE_RETRIES=$scratch/wine-retries
 # The corpus copied, not linked: the files of a Windows folder. Wine lists a
 # folder's names sorted, readdir on tmpfs newest first: the corpus run
 # prints the same lines in another order. (The golden cases arrange the
@@ -184,4 +186,8 @@ for p in "${names[@]}"; do
   [ "$left" = 1 ] || { echo "FAIL: $p under Wine: $left outputs of Item, item and ITEM, not one"; fail=1; }
 done
 [ $fail = 1 ] || echo "outputs one file where names ignore case: one left, and warned of, by ${names[*]}"
+if [ -s "$PROTOGEN_WINE_RETRIES" ]; then
+  echo "note: Wine ended $(wc -l <"$PROTOGEN_WINE_RETRIES") runs before they ran, each made again:"
+  sed 's/^/    /' "$PROTOGEN_WINE_RETRIES"
+fi
 exit $fail
