@@ -59,18 +59,18 @@ namespace to_cs {
 }
 
 // Whether C# reads `name` as a keyword somewhere (then it is written with
-// '@'). The keywords are looked up by their first character: most names are
-// told apart by its keywords' sizes and second characters alone, the others
-// after a few bytes.
+// '@'). The keywords are looked up by their first byte: most names are told
+// apart by its keywords' sizes, or by the second characters of those of
+// their size, alone; the others after a few bytes.
 struct KeywordIndex {
   static constexpr std::size_t kMostSize = 15;
   // By first byte: a bit for each size of a keyword (bits 2 to 15); none
-  // for a byte past ASCII, so that the tables below are read for ASCII alone.
+  // for a byte past ASCII.
   std::uint16_t sizes[256];
-  // By first character: a bit for each second character of a keyword, of
-  // 'a' to 'z' and '_' (bits 0 to 26); names of another second character
-  // (a digit, a capital) are no keyword.
-  std::uint32_t seconds[128];
+  // By first byte and size: a bit for each second character of a keyword,
+  // its distance from '_' ('_' bit 0, 'a' to 'z' bits 2 to 27); none for a
+  // byte past ASCII.
+  std::uint32_t seconds[256][kMostSize + 1];
   // By first character and size: where those keywords start in `order`, and
   // how many there are.
   std::uint8_t begin[128][kMostSize + 1];
@@ -84,9 +84,8 @@ inline bool IsKeyword(std::string_view name) {
   if (name.size() - 2 > KeywordIndex::kMostSize - 2) return false;
   const auto first = static_cast<unsigned char>(name[0]);
   if (!((kKeywordIndex.sizes[first] >> name.size()) & 1)) return false;
-  const auto second = static_cast<unsigned char>(name[1]);
-  const unsigned bit = second == '_' ? 26u : second - unsigned{'a'};
-  if (bit > 26 || !((kKeywordIndex.seconds[first] >> bit) & 1)) return false;
+  const unsigned bit = static_cast<unsigned char>(name[1]) - unsigned{'_'};
+  if (bit > 31 || !((kKeywordIndex.seconds[first][name.size()] >> bit) & 1)) return false;
   const unsigned begin = kKeywordIndex.begin[first][name.size()];
   const unsigned end = begin + kKeywordIndex.count[first][name.size()];
   for (unsigned k = begin; k < end; ++k) {
