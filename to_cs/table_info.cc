@@ -84,48 +84,57 @@ struct Member {
   enum Shape : std::uint8_t { kOne, kList, kMap } shape;
 };
 
-// The fields of a message that its class holds, in source order: its
-// ordinary fields, its map fields and the fields of its oneofs (a oneof is
-// one of its fields set, which a class of plain fields holds as each of
-// them). Groups are left out, as in every language. Read once, for the
-// block and its trace lines.
-class Members {
- public:
-  explicit Members(const schema::Node& m) {
-    for (const schema::Node& c : m.children()) {
-      switch (c.kind()) {
-        case schema::Kind::Field:
-          Add({c.name(), c.field_type(), c.repeated() ? Member::kList : Member::kOne});
-          break;
-        case schema::Kind::MapField:
-          Add({c.name(), c.field_type(), Member::kMap});
-          break;
-        case schema::Kind::Oneof:
-          for (const schema::Node& f : c.children()) {
-            if (f.kind() == schema::Kind::Field) Add({f.name(), f.field_type(), Member::kOne});
-          }
-          break;
-        default:
-          break;
+// Calls `f` with each field of a message that its class holds, in source
+// order, while it returns true: its ordinary fields, its map fields and the
+// fields of its oneofs (a oneof is one of its fields set, which a class of
+// plain fields holds as each of them). Groups are left out, as in every
+// language. Whether it went through them all.
+template <class F>
+bool EachMember(const schema::Node& m, F&& f) {
+  for (const schema::Node& c : m.children()) {
+    const schema::Kind kind = c.kind();
+    if (kind == schema::Kind::Field) {  // the most, looked for first
+      if (!f(Member{c.name(), c.field_type(), c.repeated() ? Member::kList : Member::kOne})) return false;
+    } else if (kind == schema::Kind::MapField) {
+      if (!f(Member{c.name(), c.field_type(), Member::kMap})) return false;
+    } else if (kind == schema::Kind::Oneof) {
+      for (const schema::Node& o : c.children()) {
+        if (o.kind() == schema::Kind::Field && !f(Member{o.name(), o.field_type(), Member::kOne})) return false;
       }
     }
   }
+  return true;
+}
+
+// The fields of a message that its class holds (EachMember), read once, for
+// the block and its trace lines.
+class Members {
+ public:
+  explicit Members(const schema::Node& m) {
+    std::size_t n = 0;
+    if (EachMember(m, [&](const Member& member) {
+          if (n == kInPlace) return false;
+          in_place_.items[n++] = member;
+          return true;
+        })) {
+      size_ = n;
+      return;
+    }
+    // More than room in place: all of them, read again.
+    EachMember(m, [&](const Member& member) {
+      more_.push_back(member);
+      return true;
+    });
+    data_ = more_.data();
+    size_ = more_.size();
+  }
   Members(const Members&) = delete;
   Members& operator=(const Members&) = delete;
-  const Member* begin() const { return more_.empty() ? in_place_.items : more_.data(); }
-  const Member* end() const { return begin() + size_; }
+  const Member* begin() const { return data_; }
+  const Member* end() const { return data_ + size_; }
 
  private:
   static constexpr std::size_t kInPlace = 32;
-  void Add(const Member& member) {
-    if (size_ < kInPlace) {
-      in_place_.items[size_++] = member;
-      return;
-    }
-    if (more_.empty()) more_.assign(in_place_.items, in_place_.items + kInPlace);
-    more_.push_back(member);
-    ++size_;
-  }
   // Room for the first members, left as it is until they are stored (a
   // class's block is built for every message: clearing room for 32 of
   // them cost more than storing its fields).
@@ -134,6 +143,7 @@ class Members {
     Member items[kInPlace];
   } in_place_;
   std::vector<Member> more_;  // all of them, when they are more
+  const Member* data_ = in_place_.items;
   std::size_t size_ = 0;
 };
 
