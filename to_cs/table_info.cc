@@ -225,14 +225,17 @@ namespace {
 
 // The line of a field other than the most: a map field, a name with '@'
 // before it or '_' after it, a type with '@' or "global::" or written part
-// by part. Apart from the line of the others, as MapLine.
-[[gnu::noinline]] void OtherLine(pipeline::Writer& w, const Member& f, const TypePiece& t, const Owner& owner) {
+// by part. Apart from the line of the others, as MapLine; it finds the
+// type's piece again, so that the common line never stores it.
+[[gnu::noinline]] void OtherLine(pipeline::Writer& w, const Member& f, const Owner& owner) {
   // C# refuses a member named as its class.
   const std::string_view after = owner.IsNamed(f.name) ? kClash : std::string_view{};
   const std::string_view at = AtSign(f.name);
   if (f.shape == Member::kMap) {
     MapLine(w, f, at, after);
-  } else if (t.whole && after.empty()) {
+    return;
+  }
+  if (const TypePiece t = PieceOf(f.type); t.whole && after.empty()) {
     if (f.shape == Member::kList) {
       w.Line<"  public List<%s%s> %s%s;\n">(t.prefix, t.text, at, f.name);
     } else {
@@ -262,10 +265,8 @@ namespace {
       }
       return;
     }
-    OtherLine(w, f, t, owner);
-    return;
   }
-  OtherLine(w, f, {}, owner);
+  OtherLine(w, f, owner);
 }
 
 }  // namespace
