@@ -193,12 +193,15 @@ void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
       const std::string_view name = v.name();
       // C# keeps an enum's number in a field named value__.
       const std::string_view after = name == "value__" ? kClash : std::string_view{};
-      if (!HasDot(name)) {
-        w.Line<"  %s%s%s = %d,\n">(AtSign(name), name, after, v.number());
-      } else {
+      if (HasDot(name)) {
         w.Line<"  ">();
         PutName(w, name, after);
         w.Line<" = %d,\n">(v.number());
+      } else if (const std::string_view at = AtSign(name); at.empty() && after.empty()) {
+        // Nearly every value: the line without its empty pieces.
+        w.Line<"  %s = %d,\n">(name, v.number());
+      } else {
+        w.Line<"  %s%s%s = %d,\n">(at, name, after, v.number());
       }
     }
     pipeline::BlockLine<"}">(w);
