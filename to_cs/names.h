@@ -26,34 +26,28 @@ namespace to_cs {
 // The C# type of a scalar type text ("int32": "int", "bytes": "byte[]"), or
 // empty when the text is no scalar type. Inlined where it is used.
 [[gnu::always_inline]] inline std::string_view ScalarType(std::string_view t) {
-  switch (t.size()) {
-    case 4:
-      if (t == "bool") return "bool";
-      break;
-    case 5:
-      if (t == "int32") return "int";
-      if (t == "int64") return "long";
-      if (t == "float") return "float";
-      if (t == "bytes") return "byte[]";
-      break;
-    case 6:
-      if (t == "string") return "string";
-      if (t == "double") return "double";
-      if (t == "uint32") return "uint";
-      if (t == "uint64") return "ulong";
-      if (t == "sint32") return "int";
-      if (t == "sint64") return "long";
-      break;
-    case 7:
-      if (t == "fixed32") return "uint";
-      if (t == "fixed64") return "ulong";
-      break;
-    case 8:
-      if (t == "sfixed32") return "int";
-      if (t == "sfixed64") return "long";
-      break;
-    default:
-      break;
+  // By size, the sizes of the commonest types first (string, int32, bool).
+  const std::size_t n = t.size();
+  if (n == 6) {
+    if (t == "string") return "string";
+    if (t == "double") return "double";
+    if (t == "uint32") return "uint";
+    if (t == "uint64") return "ulong";
+    if (t == "sint32") return "int";
+    if (t == "sint64") return "long";
+  } else if (n == 5) {
+    if (t == "int32") return "int";
+    if (t == "int64") return "long";
+    if (t == "float") return "float";
+    if (t == "bytes") return "byte[]";
+  } else if (n == 4) {
+    if (t == "bool") return "bool";
+  } else if (n == 7) {
+    if (t == "fixed32") return "uint";
+    if (t == "fixed64") return "ulong";
+  } else if (n == 8) {
+    if (t == "sfixed32") return "int";
+    if (t == "sfixed64") return "long";
   }
   return {};
 }
