@@ -87,6 +87,8 @@ constexpr KeywordIndex MakeIndex() {
 }
 constexpr KeywordIndex kKeywordIndex = MakeIndex();
 
+std::span<const std::string_view> AllKeywords() { return kKeywords; }
+
 void PutName(pipeline::Writer& w, std::string_view name, std::string_view after) {
   if (!HasDot(name)) {
     w.Line<"%s%s%s">(AtSign(name), name, after);

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "pipeline/format.h"
@@ -73,6 +74,8 @@ struct KeywordIndex {
 };
 extern const KeywordIndex kKeywordIndex;
 extern const std::string_view kKeywords[];
+// All of kKeywords, sorted.
+std::span<const std::string_view> AllKeywords();
 inline bool IsKeyword(std::string_view name) {
   // Sizes 0 and 1, which no keyword has, wrap around to large ones here.
   if (name.size() - 2 > KeywordIndex::kMostSize - 2) return false;
