@@ -257,17 +257,18 @@ namespace {
 
 // The line of one field of a class: "  public <type> <name>;".
 [[gnu::always_inline]] inline void FieldLine(pipeline::Writer& w, const Member& f, const Owner& owner) {
-  if (f.shape != Member::kMap) {
-    const TypePiece t = PieceOf(f.type);
-    if (t.whole && t.prefix.empty() && !IsKeyword(f.name) && !owner.IsNamed(f.name)) {
-      // Nearly every field: one line at once.
-      if (f.shape == Member::kList) {
-        w.Line<"  public List<%s> %s;\n">(t.text, f.name);
-      } else {
-        w.Line<"  public %s %s;\n">(t.text, f.name);
-      }
-      return;
+  // Nearly every field: a name that needs nothing of its own and a scalar
+  // type, or a type name written as it stands, in one line at once.
+  const auto line = [&](std::string_view type) {
+    if (f.shape == Member::kList) {
+      w.Line<"  public List<%s> %s;\n">(type, f.name);
+    } else {
+      w.Line<"  public %s %s;\n">(type, f.name);
     }
+  };
+  if (f.shape != Member::kMap && !IsKeyword(f.name) && !owner.IsNamed(f.name)) {
+    if (const std::string_view scalar = ScalarType(f.type); !scalar.empty()) return line(scalar);
+    if (const TypePiece t = QualifiedPiece(f.type); t.whole && t.prefix.empty()) return line(t.text);
   }
   OtherLine(w, f, owner);
 }
