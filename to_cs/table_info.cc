@@ -178,6 +178,20 @@ void Cs::Head(pipeline::Writer& w, std::string_view packageName, std::string_vie
   w.Line<" {\n">();
 }
 
+namespace {
+
+// The line of an enum value whose name is a keyword, holds a dot or is
+// value__, the name of the field that holds an enum's number in C#. Apart
+// from the line of the others, which it would slow down there.
+[[gnu::noinline]] void OtherValueLine(pipeline::Writer& w, std::string_view name, std::int64_t number) {
+  const std::string_view after = name == "value__" ? kClash : std::string_view{};
+  w.Line<"  ">();
+  PutName(w, name, after);
+  w.Line<" = %d,\n">(number);
+}
+
+}  // namespace
+
 void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
   std::optional<CommentLines> comment;
   if (e.has_comment()) comment.emplace(e.comment());
@@ -191,17 +205,10 @@ void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
     for (const schema::Node& v : e.children()) {
       if (v.kind() != schema::Kind::EnumValue) continue;
       const std::string_view name = v.name();
-      // C# keeps an enum's number in a field named value__.
-      const std::string_view after = name == "value__" ? kClash : std::string_view{};
-      if (HasDot(name)) {
-        w.Line<"  ">();
-        PutName(w, name, after);
-        w.Line<" = %d,\n">(v.number());
-      } else if (const std::string_view at = AtSign(name); at.empty() && after.empty()) {
-        // Nearly every value: the line without its empty pieces.
-        w.Line<"  %s = %d,\n">(name, v.number());
+      if (!IsKeyword(name) && name != "value__" && !HasDot(name)) {
+        w.Line<"  %s = %d,\n">(name, v.number());  // nearly every value
       } else {
-        w.Line<"  %s%s%s = %d,\n">(at, name, after, v.number());
+        OtherValueLine(w, name, v.number());
       }
     }
     pipeline::BlockLine<"}">(w);
