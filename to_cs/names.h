@@ -150,7 +150,7 @@ inline TypePiece QualifiedPiece(std::string_view name) {
   std::size_t dot = name.find('.');
   if (dot == name.npos) return {AtSign(name), name, true};
   for (std::size_t from = 0;;) {
-    const std::string_view part = name.substr(from, dot - from);
+    const std::string_view part(name.data() + from, (dot == name.npos ? name.size() : dot) - from);
     // An empty part but the first (a leading dot) is written part by part.
     if (part.empty() ? from != 0 : IsKeyword(part)) return {"", name, false};
     if (dot == name.npos) break;

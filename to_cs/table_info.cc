@@ -223,6 +223,11 @@ namespace {
   std::string_view key, value;
   SplitMap(f.type, key, value);
   if (const TypePiece k = PieceOf(key), v = PieceOf(value); k.whole && v.whole) {
+    if (k.prefix.empty() && v.prefix.empty() && at.empty() && after.empty()) {
+      // The most: the whole line at once, without its empty pieces.
+      w.Line<"  public Dictionary<%s, %s> %s;\n">(k.text, v.text, f.name);
+      return;
+    }
     w.Line<"  public Dictionary<%s%s, %s%s">(k.prefix, k.text, v.prefix, v.text);
   } else {
     w.Line<"  public Dictionary<">();
