@@ -157,7 +157,7 @@ inline TypePiece QualifiedPiece(std::string_view name) {
     from = dot + 1;
     dot = name.find('.', from);
   }
-  if (name[0] == '.') return {"global::", name.substr(1), true};
+  if (name[0] == '.') return {"global::", std::string_view(name.data() + 1, name.size() - 1), true};
   return {"", name, true};
 }
 [[gnu::always_inline]] inline TypePiece PieceOf(std::string_view pbType) {
