@@ -29,7 +29,7 @@ constexpr std::string_view kKeywords[] = {
 static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords)));
 static_assert(std::size(kKeywords) <= 128);
 static_assert(std::all_of(std::begin(kKeywords), std::end(kKeywords), [](std::string_view k) {
-  return k.size() >= 2 && (k[1] == '_' || (k[1] >= 'a' && k[1] <= 'z'));
+  return k.size() >= 2 && static_cast<unsigned char>(k[0]) < 128 && k[1] >= '_' && k[1] <= 'z';
 }));
 static_assert(std::all_of(std::begin(kKeywords), std::end(kKeywords),
                           [](std::string_view k) { return k.size() <= KeywordIndex::kMostSize; }));
@@ -68,7 +68,7 @@ constexpr KeywordIndex MakeIndex() {
   for (std::string_view k : kKeywords) {
     ++index.count[static_cast<unsigned char>(k[0])][k.size()];
     index.sizes[static_cast<unsigned char>(k[0])] |= static_cast<std::uint16_t>(1u << k.size());
-    index.seconds[static_cast<unsigned char>(k[0])] |= 1u << (k[1] == '_' ? 26 : k[1] - 'a');
+    index.seconds[static_cast<unsigned char>(k[0])][k.size()] |= 1u << (k[1] - '_');
   }
   std::size_t n = 0;
   for (unsigned first = 0; first < 128; ++first) {
@@ -86,6 +86,8 @@ constexpr KeywordIndex MakeIndex() {
   return index;
 }
 constexpr KeywordIndex kKeywordIndex = MakeIndex();
+
+std::span<const std::string_view> AllKeywords() { return kKeywords; }
 
 void PutName(pipeline::Writer& w, std::string_view name, std::string_view after) {
   if (!HasDot(name)) {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "pipeline/format.h"
@@ -26,51 +27,45 @@ namespace to_cs {
 // The C# type of a scalar type text ("int32": "int", "bytes": "byte[]"), or
 // empty when the text is no scalar type. Inlined where it is used.
 [[gnu::always_inline]] inline std::string_view ScalarType(std::string_view t) {
-  switch (t.size()) {
-    case 4:
-      if (t == "bool") return "bool";
-      break;
-    case 5:
-      if (t == "int32") return "int";
-      if (t == "int64") return "long";
-      if (t == "float") return "float";
-      if (t == "bytes") return "byte[]";
-      break;
-    case 6:
-      if (t == "string") return "string";
-      if (t == "double") return "double";
-      if (t == "uint32") return "uint";
-      if (t == "uint64") return "ulong";
-      if (t == "sint32") return "int";
-      if (t == "sint64") return "long";
-      break;
-    case 7:
-      if (t == "fixed32") return "uint";
-      if (t == "fixed64") return "ulong";
-      break;
-    case 8:
-      if (t == "sfixed32") return "int";
-      if (t == "sfixed64") return "long";
-      break;
-    default:
-      break;
+  // By size, the sizes of the commonest types first (string, int32, bool).
+  const std::size_t n = t.size();
+  if (n == 6) {
+    if (t == "string") return "string";
+    if (t == "double") return "double";
+    if (t == "uint32") return "uint";
+    if (t == "uint64") return "ulong";
+    if (t == "sint32") return "int";
+    if (t == "sint64") return "long";
+  } else if (n == 5) {
+    if (t == "int32") return "int";
+    if (t == "int64") return "long";
+    if (t == "float") return "float";
+    if (t == "bytes") return "byte[]";
+  } else if (n == 4) {
+    if (t == "bool") return "bool";
+  } else if (n == 7) {
+    if (t == "fixed32") return "uint";
+    if (t == "fixed64") return "ulong";
+  } else if (n == 8) {
+    if (t == "sfixed32") return "int";
+    if (t == "sfixed64") return "long";
   }
   return {};
 }
 
 // Whether C# reads `name` as a keyword somewhere (then it is written with
-// '@'). The keywords are looked up by their first character: most names are
-// told apart by its keywords' sizes and second characters alone, the others
-// after a few bytes.
+// '@'). The keywords are looked up by their first byte: most names are told
+// apart by its keywords' sizes, or by the second characters of those of
+// their size, alone; the others after a few bytes.
 struct KeywordIndex {
   static constexpr std::size_t kMostSize = 15;
   // By first byte: a bit for each size of a keyword (bits 2 to 15); none
-  // for a byte past ASCII, so that the tables below are read for ASCII alone.
+  // for a byte past ASCII.
   std::uint16_t sizes[256];
-  // By first character: a bit for each second character of a keyword, of
-  // 'a' to 'z' and '_' (bits 0 to 26); names of another second character
-  // (a digit, a capital) are no keyword.
-  std::uint32_t seconds[128];
+  // By first byte and size: a bit for each second character of a keyword,
+  // its distance from '_' ('_' bit 0, 'a' to 'z' bits 2 to 27); none for a
+  // byte past ASCII.
+  std::uint32_t seconds[256][kMostSize + 1];
   // By first character and size: where those keywords start in `order`, and
   // how many there are.
   std::uint8_t begin[128][kMostSize + 1];
@@ -79,14 +74,15 @@ struct KeywordIndex {
 };
 extern const KeywordIndex kKeywordIndex;
 extern const std::string_view kKeywords[];
+// All of kKeywords, sorted.
+std::span<const std::string_view> AllKeywords();
 inline bool IsKeyword(std::string_view name) {
   // Sizes 0 and 1, which no keyword has, wrap around to large ones here.
   if (name.size() - 2 > KeywordIndex::kMostSize - 2) return false;
   const auto first = static_cast<unsigned char>(name[0]);
   if (!((kKeywordIndex.sizes[first] >> name.size()) & 1)) return false;
-  const auto second = static_cast<unsigned char>(name[1]);
-  const unsigned bit = second == '_' ? 26u : second - unsigned{'a'};
-  if (bit > 26 || !((kKeywordIndex.seconds[first] >> bit) & 1)) return false;
+  const unsigned bit = static_cast<unsigned char>(name[1]) - unsigned{'_'};
+  if (bit > 31 || !((kKeywordIndex.seconds[first][name.size()] >> bit) & 1)) return false;
   const unsigned begin = kKeywordIndex.begin[first][name.size()];
   const unsigned end = begin + kKeywordIndex.count[first][name.size()];
   for (unsigned k = begin; k < end; ++k) {
@@ -154,14 +150,14 @@ inline TypePiece QualifiedPiece(std::string_view name) {
   std::size_t dot = name.find('.');
   if (dot == name.npos) return {AtSign(name), name, true};
   for (std::size_t from = 0;;) {
-    const std::string_view part = name.substr(from, dot - from);
+    const std::string_view part(name.data() + from, (dot == name.npos ? name.size() : dot) - from);
     // An empty part but the first (a leading dot) is written part by part.
     if (part.empty() ? from != 0 : IsKeyword(part)) return {"", name, false};
     if (dot == name.npos) break;
     from = dot + 1;
     dot = name.find('.', from);
   }
-  if (name[0] == '.') return {"global::", name.substr(1), true};
+  if (name[0] == '.') return {"global::", std::string_view(name.data() + 1, name.size() - 1), true};
   return {"", name, true};
 }
 [[gnu::always_inline]] inline TypePiece PieceOf(std::string_view pbType) {

@@ -84,48 +84,57 @@ struct Member {
   enum Shape : std::uint8_t { kOne, kList, kMap } shape;
 };
 
-// The fields of a message that its class holds, in source order: its
-// ordinary fields, its map fields and the fields of its oneofs (a oneof is
-// one of its fields set, which a class of plain fields holds as each of
-// them). Groups are left out, as in every language. Read once, for the
-// block and its trace lines.
-class Members {
- public:
-  explicit Members(const schema::Node& m) {
-    for (const schema::Node& c : m.children()) {
-      switch (c.kind()) {
-        case schema::Kind::Field:
-          Add({c.name(), c.field_type(), c.repeated() ? Member::kList : Member::kOne});
-          break;
-        case schema::Kind::MapField:
-          Add({c.name(), c.field_type(), Member::kMap});
-          break;
-        case schema::Kind::Oneof:
-          for (const schema::Node& f : c.children()) {
-            if (f.kind() == schema::Kind::Field) Add({f.name(), f.field_type(), Member::kOne});
-          }
-          break;
-        default:
-          break;
+// Calls `f` with each field of a message that its class holds, in source
+// order, while it returns true: its ordinary fields, its map fields and the
+// fields of its oneofs (a oneof is one of its fields set, which a class of
+// plain fields holds as each of them). Groups are left out, as in every
+// language. Whether it went through them all.
+template <class F>
+bool EachMember(const schema::Node& m, F&& f) {
+  for (const schema::Node& c : m.children()) {
+    const schema::Kind kind = c.kind();
+    if (kind == schema::Kind::Field) {  // the most, looked for first
+      if (!f(Member{c.name(), c.field_type(), c.repeated() ? Member::kList : Member::kOne})) return false;
+    } else if (kind == schema::Kind::MapField) {
+      if (!f(Member{c.name(), c.field_type(), Member::kMap})) return false;
+    } else if (kind == schema::Kind::Oneof) {
+      for (const schema::Node& o : c.children()) {
+        if (o.kind() == schema::Kind::Field && !f(Member{o.name(), o.field_type(), Member::kOne})) return false;
       }
     }
   }
+  return true;
+}
+
+// The fields of a message that its class holds (EachMember), read once, for
+// the block and its trace lines.
+class Members {
+ public:
+  explicit Members(const schema::Node& m) {
+    std::size_t n = 0;
+    if (EachMember(m, [&](const Member& member) {
+          if (n == kInPlace) return false;
+          in_place_.items[n++] = member;
+          return true;
+        })) {
+      size_ = n;
+      return;
+    }
+    // More than room in place: all of them, read again.
+    EachMember(m, [&](const Member& member) {
+      more_.push_back(member);
+      return true;
+    });
+    data_ = more_.data();
+    size_ = more_.size();
+  }
   Members(const Members&) = delete;
   Members& operator=(const Members&) = delete;
-  const Member* begin() const { return more_.empty() ? in_place_.items : more_.data(); }
-  const Member* end() const { return begin() + size_; }
+  const Member* begin() const { return data_; }
+  const Member* end() const { return data_ + size_; }
 
  private:
   static constexpr std::size_t kInPlace = 32;
-  void Add(const Member& member) {
-    if (size_ < kInPlace) {
-      in_place_.items[size_++] = member;
-      return;
-    }
-    if (more_.empty()) more_.assign(in_place_.items, in_place_.items + kInPlace);
-    more_.push_back(member);
-    ++size_;
-  }
   // Room for the first members, left as it is until they are stored (a
   // class's block is built for every message: clearing room for 32 of
   // them cost more than storing its fields).
@@ -134,6 +143,7 @@ class Members {
     Member items[kInPlace];
   } in_place_;
   std::vector<Member> more_;  // all of them, when they are more
+  const Member* data_ = in_place_.items;
   std::size_t size_ = 0;
 };
 
@@ -168,6 +178,20 @@ void Cs::Head(pipeline::Writer& w, std::string_view packageName, std::string_vie
   w.Line<" {\n">();
 }
 
+namespace {
+
+// The line of an enum value whose name is a keyword, holds a dot or is
+// value__, the name of the field that holds an enum's number in C#. Apart
+// from the line of the others, which it would slow down there.
+[[gnu::noinline]] void OtherValueLine(pipeline::Writer& w, std::string_view name, std::int64_t number) {
+  const std::string_view after = name == "value__" ? kClash : std::string_view{};
+  w.Line<"  ">();
+  PutName(w, name, after);
+  w.Line<" = %d,\n">(number);
+}
+
+}  // namespace
+
 void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
   std::optional<CommentLines> comment;
   if (e.has_comment()) comment.emplace(e.comment());
@@ -181,14 +205,10 @@ void Cs::EnumBlock(pipeline::BlockText& block, const schema::Node& e) {
     for (const schema::Node& v : e.children()) {
       if (v.kind() != schema::Kind::EnumValue) continue;
       const std::string_view name = v.name();
-      // C# keeps an enum's number in a field named value__.
-      const std::string_view after = name == "value__" ? kClash : std::string_view{};
-      if (!HasDot(name)) {
-        w.Line<"  %s%s%s = %d,\n">(AtSign(name), name, after, v.number());
+      if (!IsKeyword(name) && name != "value__" && !HasDot(name)) {
+        w.Line<"  %s = %d,\n">(name, v.number());  // nearly every value
       } else {
-        w.Line<"  ">();
-        PutName(w, name, after);
-        w.Line<" = %d,\n">(v.number());
+        OtherValueLine(w, name, v.number());
       }
     }
     pipeline::BlockLine<"}">(w);
@@ -203,6 +223,11 @@ namespace {
   std::string_view key, value;
   SplitMap(f.type, key, value);
   if (const TypePiece k = PieceOf(key), v = PieceOf(value); k.whole && v.whole) {
+    if (k.prefix.empty() && v.prefix.empty() && at.empty() && after.empty()) {
+      // The most: the whole line at once, without its empty pieces.
+      w.Line<"  public Dictionary<%s, %s> %s;\n">(k.text, v.text, f.name);
+      return;
+    }
     w.Line<"  public Dictionary<%s%s, %s%s">(k.prefix, k.text, v.prefix, v.text);
   } else {
     w.Line<"  public Dictionary<">();
@@ -215,14 +240,17 @@ namespace {
 
 // The line of a field other than the most: a map field, a name with '@'
 // before it or '_' after it, a type with '@' or "global::" or written part
-// by part. Apart from the line of the others, as MapLine.
-[[gnu::noinline]] void OtherLine(pipeline::Writer& w, const Member& f, const TypePiece& t, const Owner& owner) {
+// by part. Apart from the line of the others, as MapLine; it finds the
+// type's piece again, so that the common line never stores it.
+[[gnu::noinline]] void OtherLine(pipeline::Writer& w, const Member& f, const Owner& owner) {
   // C# refuses a member named as its class.
   const std::string_view after = owner.IsNamed(f.name) ? kClash : std::string_view{};
   const std::string_view at = AtSign(f.name);
   if (f.shape == Member::kMap) {
     MapLine(w, f, at, after);
-  } else if (t.whole && after.empty()) {
+    return;
+  }
+  if (const TypePiece t = PieceOf(f.type); t.whole && after.empty()) {
     if (f.shape == Member::kList) {
       w.Line<"  public List<%s%s> %s%s;\n">(t.prefix, t.text, at, f.name);
     } else {
@@ -241,21 +269,20 @@ namespace {
 
 // The line of one field of a class: "  public <type> <name>;".
 [[gnu::always_inline]] inline void FieldLine(pipeline::Writer& w, const Member& f, const Owner& owner) {
-  if (f.shape != Member::kMap) {
-    const TypePiece t = PieceOf(f.type);
-    if (t.whole && t.prefix.empty() && !IsKeyword(f.name) && !owner.IsNamed(f.name)) {
-      // Nearly every field: one line at once.
-      if (f.shape == Member::kList) {
-        w.Line<"  public List<%s> %s;\n">(t.text, f.name);
-      } else {
-        w.Line<"  public %s %s;\n">(t.text, f.name);
-      }
-      return;
+  // Nearly every field: a name that needs nothing of its own and a scalar
+  // type, or a type name written as it stands, in one line at once.
+  const auto line = [&](std::string_view type) {
+    if (f.shape == Member::kList) {
+      w.Line<"  public List<%s> %s;\n">(type, f.name);
+    } else {
+      w.Line<"  public %s %s;\n">(type, f.name);
     }
-    OtherLine(w, f, t, owner);
-    return;
+  };
+  if (f.shape != Member::kMap && !IsKeyword(f.name) && !owner.IsNamed(f.name)) {
+    if (const std::string_view scalar = ScalarType(f.type); !scalar.empty()) return line(scalar);
+    if (const TypePiece t = QualifiedPiece(f.type); t.whole && t.prefix.empty()) return line(t.text);
   }
-  OtherLine(w, f, {}, owner);
+  OtherLine(w, f, owner);
 }
 
 }  // namespace
