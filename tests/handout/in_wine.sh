@@ -8,7 +8,7 @@
 #                     starts a package's bin script on Windows: node.exe and
 #                     the script's full path, in Windows' form (Z:\...)
 # Usage: in_wine.sh [--root <root>] [--node <node.exe>] <program, without .exe> [<argument>...]
-root=
+root= node=
 if [ "$1" = --root ]; then root=$2; shift 2; fi
 # The program's own arguments, after its name, go with it.
 if [ "$1" = --node ]; then
@@ -30,11 +30,14 @@ fi
 # several starting at once: status 1, and not a byte written. The programs
 # print their banner first, and every way they fail writes a line, so a run
 # that failed while its standard output, a regular file, got no byte, nor its
-# standard error where that is a regular file too, never ran. It is made
-# again, three tries in all. Each such try is counted in the file that
-# PROTOGEN_WINE_RETRIES names, when it is set, so that the test can say so.
-# Where a stream is a pipe or a device, what it got cannot be told, and the
-# run is taken as it ended.
+# standard error where that is a regular file too, never ran. Under Windows'
+# node the same failure meets the launcher's start of the program instead,
+# and the launcher says so: then standard error got that one line,
+# "quorvi: cannot start <program>: spawnSync <program> UNKNOWN", which is cut
+# off again. Such a run is made again, three tries in all. Each such try is
+# counted in the file that PROTOGEN_WINE_RETRIES names, when it is set, so
+# that the test can say so. Where a stream is a pipe or a device, what it got
+# cannot be told, and the run is taken as it ended.
 
 # The size of the regular file that descriptor $1 writes to, or "-".
 size_of() {
@@ -51,12 +54,30 @@ run_once() {
     kill -0 "$child" 2>/dev/null || return "$status"
   done
 }
+# True when standard error, a regular file of $1 bytes before the run, got
+# only the launcher's line that it could not start the program.
+launcher_could_not_start() {
+  [ -n "$node" ] && [ "$1" != - ] || return 1
+  added=$(tail -c +$(($1 + 1)) "/proc/$$/fd/2")
+  case $added in
+    *"
+"*) return 1 ;;
+    "quorvi: cannot start "*": spawnSync "*" UNKNOWN") return 0 ;;
+  esac
+  return 1
+}
 trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
 for try in 1 2 3; do
   out=$(size_of 1) err=$(size_of 2)
   run_once "$@"
   status=$?
-  [ "$status" != 0 ] && [ "$out" != - ] && [ "$out" = "$(size_of 1)" ] && [ "$err" = "$(size_of 2)" ] || break
-  [ -z "${PROTOGEN_WINE_RETRIES:-}" ] || echo "$*" >>"$PROTOGEN_WINE_RETRIES"
+  [ "$status" != 0 ] && [ "$out" != - ] && [ "$out" = "$(size_of 1)" ] || break
+  if [ "$err" != "$(size_of 2)" ]; then
+    launcher_could_not_start "$err" || break
+    # Standard error back to what it held: the file cut, and the offset
+    # that the programs write at, which this shell's descriptor shares, set.
+    perl -e 'truncate(STDERR, $ARGV[0]) && sysseek(STDERR, $ARGV[0], 0) or exit 1' "$err" || break
+  fi
+  [ -z "${PROTOGEN_WINE_RETRIES:-}" ] || printf "%s\n" "$*" >>"$PROTOGEN_WINE_RETRIES"
 done
 exit "$status"
