@@ -96,7 +96,7 @@ schema() {
 
 # Runs program <p> under Wine in <dir>, within the limit: sets status (124:
 # killed at the limit), took (seconds) and console (its standard output).
-# A run that failed without a byte on either stream never reached the
+# A run that failed (status 1) without a byte on either stream never reached the
 # program's main, which prints its banner first: Wine ended it as it now and
 # then ends one of several programs starting together. That run is made
 # again (three times in all), and said so.
@@ -108,7 +108,7 @@ run_wine() {
     (cd "$dir" && exec timeout -k 5 "$limit" "$wine" "$programs/$p.exe" </dev/null >"$console" 2>"$dir.stderr")
     status=$?
     took=$((($(date +%s%N) - start) / 1000000000))
-    if [ $status = 0 ] || [ $status = 124 ] || [ -s "$console" ] || [ -s "$dir.stderr" ]; then break; fi
+    if [ $status != 1 ] || [ -s "$console" ] || [ -s "$dir.stderr" ]; then break; fi
     echo "    note: Wine ended $p before it ran, status $status (try $try of 3)"
   done
 }
@@ -152,7 +152,7 @@ holder_run() {
   for try in 1 2 3; do
     got=$("$wine" "$holder" "$@" 2>&1)
     status=$?
-    [ $status != 0 ] && [ -z "$got" ] || break
+    [ $status = 1 ] && [ -z "$got" ] || break
   done
   [ -z "$got" ] || printf '%s\n' "$got"
   return $status

@@ -29,7 +29,7 @@ fi
 # Wine now and then ends a program before its main runs, most often with
 # several starting at once: status 1, and not a byte written. The programs
 # print their banner first, and every way they fail writes a line, so a run
-# that failed while its standard output, a regular file, got no byte, nor its
+# that failed with status 1 while its standard output, a regular file, got no byte, nor its
 # standard error where that is a regular file too, never ran. Under Windows'
 # node the same failure meets the launcher's start of the program instead,
 # and the launcher says so: then standard error got that one line,
@@ -66,12 +66,15 @@ launcher_could_not_start() {
   esac
   return 1
 }
-trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
+# A run ended by a signal to this shell (a test's time limit) is never made
+# again.
+stopped=
+trap 'stopped=1; kill -TERM "$child" 2>/dev/null' TERM INT HUP
 for try in 1 2 3; do
   out=$(size_of 1) err=$(size_of 2)
   run_once "$@"
   status=$?
-  [ "$status" != 0 ] && [ "$out" != - ] && [ "$out" = "$(size_of 1)" ] || break
+  [ -z "$stopped" ] && [ "$status" = 1 ] && [ "$out" != - ] && [ "$out" = "$(size_of 1)" ] || break
   if [ "$err" != "$(size_of 2)" ]; then
     launcher_could_not_start "$err" || break
     # Standard error back to what it held: the file cut, and the offset
